@@ -1,0 +1,116 @@
+// TBCStringDict: the string dictionary. A sorted table of translation
+// entries (key `eng`, translation `chi`, `remark`) whose texts live in one
+// text pool; read from and written to the TXT dictionary form, read from the
+// binary form, searched by key, edited, and matched piece by piece.
+#ifndef VEMTRA_DICT_TBCSTRINGDICT_H_
+#define VEMTRA_DICT_TBCSTRINGDICT_H_
+
+#include <cstdint>
+
+namespace vemtra {
+
+// One dictionary entry: three zero-terminated texts and their byte lengths
+// (without the terminator). The texts point into the dictionary's text pool
+// or at a constant empty text; the entry owns none of them.
+struct DictEntry {
+  char* eng;
+  char* chi;
+  char* remark;
+  uint32_t engLen;
+  uint32_t chiLen;
+  uint32_t remarkLen;
+};
+
+// Cuts the byte 0x20 off both ends of text, in place: trailing spaces are
+// overwritten with zero bytes. Mode 0 returns the first non-space byte,
+// mode 1 moves the trimmed text to the start of the buffer and returns the
+// buffer. A text that is empty or only spaces returns text with length 0 in
+// every mode. Any other mode returns null (after cutting the trailing
+// spaces). outLength, when given, receives the trimmed length. Null text
+// gives null.
+char* TrimSpaces(char* text, int32_t mode, uint32_t* outLength);
+
+// The dictionary. Fields are public and in this order so that tools and
+// tests can inspect them; every invariant below is kept by the operations.
+//  - `entries` is null or equal to `entryStore`; null means no entry array is
+//    in use and every lookup finds nothing.
+//  - Entries in use stand in ascending CompareKeys order of `eng` (loaders
+//    keep the file's order; AddEntry keeps the order).
+//  - A non-null pool holds at least `textCapacity` + 4 bytes.
+// Pointers handed out stay valid until the next load, Release, growth or
+// insertion. One thread at a time.
+class TBCStringDict {
+ public:
+  TBCStringDict();
+  ~TBCStringDict();
+  TBCStringDict(const TBCStringDict&) = delete;
+  TBCStringDict& operator=(const TBCStringDict&) = delete;
+
+  // Frees the pool and the entry array; counts stay. Safe to call twice.
+  void Release();
+  // The count of meaningful bytes at the start of the pool.
+  uint32_t GetTextLength();
+
+  // TXT form. Each load returns the number of entries loaded, or 0.
+  uint32_t LoadFromTXTFileA(const char* path);
+  uint32_t LoadFromTXTText(const char* text);
+  uint32_t ReloadFromTXTFileA();
+  // Appends header, records and footer to path; returns the sum of the three
+  // write results (0 for a null path). Throws std::bad_alloc.
+  int32_t SaveToTXTFileA(const char* path);
+
+  // Binary form. Returns the entry count, or 0.
+  uint32_t LoadFromBINFileA(const char* path);
+
+  // Lookups.
+  // 1 if a equals b, 2 if a sorts before b, 3 if after (unsigned bytes).
+  static int32_t CompareKeys(const char* a, const char* b);
+  DictEntry* FindByKey(const char* key);
+  int32_t FindIndexByKey(const char* key);
+  DictEntry* FindByNumber(uint32_t number);
+
+  // Editing.
+  DictEntry* AddEntry(const char* key, const char* chi, const char* remark);
+  uint32_t InsertEmptyEntry(uint32_t index);
+  int32_t SetEng(uint32_t index, const char* text);
+  int32_t SetChi(uint32_t index, const char* text);
+  int32_t SetRemark(uint32_t index, const char* text);
+
+  // Sequential phrase matching: 0 no match, 1 partial, 2 completed.
+  int32_t MatchPhrase(const char* text, char* out, uint32_t outSize);
+
+  // The diagnostic of the last load that stopped at a missing marker (code
+  // page 936 text), or an empty text. Never printed by the dictionary.
+  const char* LastDiagnostic() const { return lastDiagnostic; }
+
+  // The key search over the entries in use for the (trimmed) text t. Returns
+  // true with *index at the matching entry, or false with *index at the
+  // insertion point (0 to entryCount). Returns false with *index 0 when
+  // `entries` is null.
+  bool SearchKey(const char* t, uint32_t* index) const;
+  // Points both match cursors at the constant empty text.
+  void ResetMatch();
+
+  char filePath[260];
+  char* textPool;
+  uint32_t textLength;
+  DictEntry* entryStore;
+  uint32_t textCapacity;
+  uint32_t textUsed;
+  uint32_t entryCapacity;
+  const char* matchKey;
+  const char* matchText;
+  uint32_t entryCount;
+  DictEntry* entries;
+
+  // Own members, after the fields above.
+  char lastDiagnostic[128];
+};
+
+// The constant empty text that idle match cursors and inserted empty entries
+// point at; it lies outside every pool and is never written.
+extern char kDictEmptyText[1];
+
+}  // namespace vemtra
+
+#endif  // VEMTRA_DICT_TBCSTRINGDICT_H_

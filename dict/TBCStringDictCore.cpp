@@ -1,0 +1,2 @@
+// Placeholder; replaced by the dictionary core.
+#include "dict/TBCStringDict.h"

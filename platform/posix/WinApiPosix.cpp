@@ -1,0 +1,432 @@
+// POSIX implementation of the Windows-API subset declared in platform/WinApi.h.
+#include "platform/WinApi.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <climits>
+#include <new>
+#include <string>
+
+namespace {
+
+thread_local DWORD g_lastError = ERROR_SUCCESS;
+
+// A handle owns one POSIX file descriptor.
+struct PosixHandle {
+  int fd;
+};
+
+PosixHandle* ToHandle(HANDLE h) {
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return nullptr;
+  return static_cast<PosixHandle*>(h);
+}
+
+// Windows paths may use backslashes; POSIX needs slashes.
+std::string NativePath(LPCSTR path) {
+  std::string p(path);
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  return p;
+}
+
+DWORD ErrorFromErrno(int e) {
+  switch (e) {
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+    case EFBIG:
+      return ERROR_DISK_FULL;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    default:
+      return ERROR_INVALID_PARAMETER;
+  }
+}
+
+BOOL FailWith(DWORD error) {
+  g_lastError = error;
+  return FALSE;
+}
+
+BOOL FailErrno() { return FailWith(ErrorFromErrno(errno)); }
+
+// Windows' read-only attribute: a regular file without any write permission bit.
+bool IsReadOnly(const struct stat& st) {
+  return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A write past RLIMIT_FSIZE must fail with EFBIG, as a full disk does on
+// Windows, instead of killing the process.
+void IgnoreFileSizeSignal() {
+  static const bool once = [] {
+    signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)once;
+}
+
+int OpenFlags(DWORD access, DWORD disposition, bool* ok) {
+  *ok = true;
+  int flags = O_CLOEXEC;
+  const bool wantRead = (access & GENERIC_READ) != 0;
+  const bool wantWrite = (access & GENERIC_WRITE) != 0;
+  if (wantRead && wantWrite) {
+    flags |= O_RDWR;
+  } else if (wantWrite) {
+    flags |= O_WRONLY;
+  } else {
+    flags |= O_RDONLY;
+  }
+  switch (disposition) {
+    case CREATE_NEW:
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case CREATE_ALWAYS:
+      flags |= O_CREAT | O_TRUNC;
+      break;
+    case OPEN_EXISTING:
+      break;
+    case OPEN_ALWAYS:
+      flags |= O_CREAT;
+      break;
+    case TRUNCATE_EXISTING:
+      flags |= O_TRUNC;
+      break;
+    default:
+      *ok = false;
+  }
+  if ((flags & O_TRUNC) && !wantWrite) *ok = false;
+  return flags;
+}
+
+bool IsRootPath(const std::string& p) {
+  if (p.empty()) return false;
+  for (char c : p) {
+    if (c != '/') return false;
+  }
+  return true;
+}
+
+int RemoveTreeEntry(const char* path, const struct stat*, int type, struct FTW*) {
+  if (type == FTW_DP || type == FTW_D) return rmdir(path) == 0 ? 0 : -1;
+  return unlink(path) == 0 ? 0 : -1;
+}
+
+// Removes a file, a link or a whole directory tree, never following links.
+bool RemoveTree(const std::string& p) {
+  struct stat st;
+  if (lstat(p.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) return unlink(p.c_str()) == 0;
+  return nftw(p.c_str(), RemoveTreeEntry, 32, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+}  // namespace
+
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/,
+                          LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
+                          DWORD dwCreationDisposition, DWORD /*dwFlagsAndAttributes*/,
+                          HANDLE /*hTemplateFile*/) {
+  if (lpFileName == nullptr || lpFileName[0] == '\0') {
+    g_lastError = ERROR_PATH_NOT_FOUND;
+    return INVALID_HANDLE_VALUE;
+  }
+  bool ok = false;
+  const int flags = OpenFlags(dwDesiredAccess, dwCreationDisposition, &ok);
+  if (!ok) {
+    g_lastError = ERROR_INVALID_PARAMETER;
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::string path = NativePath(lpFileName);
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      g_lastError = ERROR_ACCESS_DENIED;
+      return INVALID_HANDLE_VALUE;
+    }
+    if ((dwDesiredAccess & GENERIC_WRITE) && IsReadOnly(st)) {
+      g_lastError = ERROR_ACCESS_DENIED;
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  if (dwDesiredAccess & GENERIC_WRITE) IgnoreFileSizeSignal();
+  int fd;
+  do {
+    fd = open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    FailErrno();
+    return INVALID_HANDLE_VALUE;
+  }
+  PosixHandle* h = new (std::nothrow) PosixHandle{fd};
+  if (h == nullptr) {
+    close(fd);
+    g_lastError = ERROR_INVALID_PARAMETER;
+    return INVALID_HANDLE_VALUE;
+  }
+  g_lastError = ERROR_SUCCESS;
+  return h;
+}
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                     LPDWORD lpNumberOfBytesRead, LPOVERLAPPED /*lpOverlapped*/) {
+  if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
+  PosixHandle* h = ToHandle(hFile);
+  if (h == nullptr) return FailWith(ERROR_INVALID_HANDLE);
+  if (nNumberOfBytesToRead > 0 && lpBuffer == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
+  char* dst = static_cast<char*>(lpBuffer);
+  DWORD done = 0;
+  while (done < nNumberOfBytesToRead) {
+    const ssize_t n = read(h->fd, dst + done, nNumberOfBytesToRead - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = done;
+      return FailErrno();
+    }
+    if (n == 0) break;
+    done += static_cast<DWORD>(n);
+  }
+  if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = done;
+  return TRUE;
+}
+
+BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                      LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED /*lpOverlapped*/) {
+  if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
+  PosixHandle* h = ToHandle(hFile);
+  if (h == nullptr) return FailWith(ERROR_INVALID_HANDLE);
+  if (nNumberOfBytesToWrite > 0 && lpBuffer == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
+  const char* src = static_cast<const char*>(lpBuffer);
+  DWORD done = 0;
+  while (done < nNumberOfBytesToWrite) {
+    const ssize_t n = write(h->fd, src + done, nNumberOfBytesToWrite - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = done;
+      return FailErrno();
+    }
+    if (n == 0) {
+      if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = done;
+      return FailWith(ERROR_DISK_FULL);
+    }
+    done += static_cast<DWORD>(n);
+  }
+  if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = done;
+  return TRUE;
+}
+
+DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
+  PosixHandle* h = ToHandle(hFile);
+  struct stat st;
+  if (h == nullptr || fstat(h->fd, &st) != 0) {
+    g_lastError = ERROR_INVALID_HANDLE;
+    return INVALID_FILE_SIZE;
+  }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (lpFileSizeHigh != nullptr) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
+  g_lastError = ERROR_SUCCESS;
+  return static_cast<DWORD>(size);
+}
+
+DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
+                            DWORD dwMoveMethod) {
+  int64_t distance;
+  if (lpDistanceToMoveHigh != nullptr) {
+    distance = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
+                                    static_cast<uint32_t>(lDistanceToMove));
+  } else {
+    distance = lDistanceToMove;
+  }
+  LARGE_INTEGER move;
+  move.QuadPart = distance;
+  LARGE_INTEGER now;
+  if (!SetFilePointerEx(hFile, move, &now, dwMoveMethod)) return INVALID_SET_FILE_POINTER;
+  if (lpDistanceToMoveHigh != nullptr) *lpDistanceToMoveHigh = now.HighPart;
+  return now.LowPart;
+}
+
+BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
+                             PLARGE_INTEGER lpNewFilePointer, DWORD dwMoveMethod) {
+  PosixHandle* h = ToHandle(hFile);
+  if (h == nullptr) return FailWith(ERROR_INVALID_HANDLE);
+  int whence;
+  switch (dwMoveMethod) {
+    case FILE_BEGIN:
+      whence = SEEK_SET;
+      break;
+    case FILE_CURRENT:
+      whence = SEEK_CUR;
+      break;
+    case FILE_END:
+      whence = SEEK_END;
+      break;
+    default:
+      return FailWith(ERROR_INVALID_PARAMETER);
+  }
+  const off_t pos = lseek(h->fd, static_cast<off_t>(liDistanceToMove.QuadPart), whence);
+  if (pos < 0) return FailWith(ERROR_INVALID_PARAMETER);
+  if (lpNewFilePointer != nullptr) lpNewFilePointer->QuadPart = static_cast<int64_t>(pos);
+  return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
+  PosixHandle* h = ToHandle(hFile);
+  if (h == nullptr) return FailWith(ERROR_INVALID_HANDLE);
+  if (fsync(h->fd) != 0 && errno != EINVAL && errno != EROFS) return FailErrno();
+  return TRUE;
+}
+
+BOOL WINAPI CloseHandle(HANDLE hObject) {
+  PosixHandle* h = ToHandle(hObject);
+  if (h == nullptr) return FailWith(ERROR_INVALID_HANDLE);
+  const int rc = close(h->fd);
+  delete h;
+  return rc == 0 ? TRUE : FailErrno();
+}
+
+BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
+  if (lpFileName == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
+  const std::string path = NativePath(lpFileName);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return FailErrno();
+  mode_t mode = st.st_mode & 07777;
+  if (dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+    mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
+  } else {
+    mode |= S_IWUSR;
+  }
+  if (mode != (st.st_mode & 07777) && chmod(path.c_str(), mode) != 0) return FailErrno();
+  return TRUE;
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+  if (lpFileName == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
+  const std::string path = NativePath(lpFileName);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return FailErrno();
+  if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return FailWith(ERROR_ACCESS_DENIED);
+  if (unlink(path.c_str()) != 0) return FailErrno();
+  return TRUE;
+}
+
+BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
+  if (lpPathName == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
+  if (rmdir(NativePath(lpPathName).c_str()) != 0) return FailErrno();
+  return TRUE;
+}
+
+BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
+  if (lpExistingFileName == nullptr || lpNewFileName == nullptr) {
+    return FailWith(ERROR_INVALID_PARAMETER);
+  }
+  const std::string from = NativePath(lpExistingFileName);
+  const std::string to = NativePath(lpNewFileName);
+  struct stat st;
+  if (lstat(from.c_str(), &st) != 0) return FailErrno();
+  if (lstat(to.c_str(), &st) == 0) {
+    if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) return FailWith(ERROR_ALREADY_EXISTS);
+    if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return FailWith(ERROR_ACCESS_DENIED);
+  }
+  int rc;
+  if (dwFlags & MOVEFILE_REPLACE_EXISTING) {
+    rc = rename(from.c_str(), to.c_str());
+  } else {
+    rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // Filesystems without RENAME_NOREPLACE: link then unlink keeps "no replace".
+      rc = link(from.c_str(), to.c_str());
+      if (rc == 0) unlink(from.c_str());
+    }
+  }
+  if (rc != 0) return FailErrno();
+  if (dwFlags & MOVEFILE_WRITE_THROUGH) sync();
+  return TRUE;
+}
+
+DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
+  char buf[PATH_MAX];
+  if (getcwd(buf, sizeof buf) == nullptr) {
+    FailErrno();
+    return 0;
+  }
+  const DWORD len = static_cast<DWORD>(strlen(buf));
+  if (lpBuffer == nullptr || nBufferLength < len + 1) return len + 1;
+  memcpy(lpBuffer, buf, len + 1);
+  return len;
+}
+
+DWORD WINAPI GetLastError(void) { return g_lastError; }
+
+int WINAPI SHFileOperationA(LPSHFILEOPSTRUCTA lpFileOp) {
+  constexpr int kFailure = 0x7C;  // the shell's "invalid path" code
+  if (lpFileOp == nullptr || lpFileOp->wFunc != FO_DELETE || lpFileOp->pFrom == nullptr) {
+    return kFailure;
+  }
+  int result = 0;
+  // pFrom is a list of zero-terminated paths ended by an empty one.
+  for (const char* item = lpFileOp->pFrom; *item != '\0'; item += strlen(item) + 1) {
+    const std::string path = NativePath(item);
+    if (IsRootPath(path) || !RemoveTree(path)) result = kFailure;
+  }
+  if (lpFileOp->pFrom[0] == '\0') result = kFailure;
+  return result;
+}
+
+void WINAPI Sleep(DWORD dwMilliseconds) {
+  struct timespec ts;
+  ts.tv_sec = dwMilliseconds / 1000;
+  ts.tv_nsec = static_cast<long>(dwMilliseconds % 1000) * 1000000L;
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime) {
+  if (lpSystemTime == nullptr) return;
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm tm;
+  gmtime_r(&ts.tv_sec, &tm);
+  lpSystemTime->wYear = static_cast<WORD>(tm.tm_year + 1900);
+  lpSystemTime->wMonth = static_cast<WORD>(tm.tm_mon + 1);
+  lpSystemTime->wDayOfWeek = static_cast<WORD>(tm.tm_wday);
+  lpSystemTime->wDay = static_cast<WORD>(tm.tm_mday);
+  lpSystemTime->wHour = static_cast<WORD>(tm.tm_hour);
+  lpSystemTime->wMinute = static_cast<WORD>(tm.tm_min);
+  lpSystemTime->wSecond = static_cast<WORD>(tm.tm_sec);
+  lpSystemTime->wMilliseconds = static_cast<WORD>(ts.tv_nsec / 1000000L);
+}
+
+int WINAPIV wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...) {
+  constexpr int kLimit = 1024;  // bytes, terminator included
+  if (lpOut == nullptr || lpFmt == nullptr) return 0;
+  va_list ap;
+  va_start(ap, lpFmt);
+  const int n = vsnprintf(lpOut, kLimit, lpFmt, ap);
+  va_end(ap);
+  if (n < 0) {
+    lpOut[0] = '\0';
+    return 0;
+  }
+  return n < kLimit ? n : kLimit - 1;
+}

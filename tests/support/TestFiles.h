@@ -1,0 +1,52 @@
+// File helpers shared by the test suites.
+#ifndef VEMTRA_TESTS_SUPPORT_TESTFILES_H_
+#define VEMTRA_TESTS_SUPPORT_TESTFILES_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vemtra {
+namespace test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A fresh directory under the test temporary directory, removed with all its
+// contents (links removed, never followed) when the object goes away.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name.
+  std::string File(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Writes bytes to path, replacing the file. Fails the test on error.
+void WriteBytes(const std::string& path, const Bytes& bytes);
+void WriteText(const std::string& path, const std::string& text);
+// The whole file; an empty vector when it does not exist.
+Bytes ReadBytes(const std::string& path);
+std::string ReadText(const std::string& path);
+bool FileExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+void MakeDirectory(const std::string& path);
+// Removes write permission (the platform layer's read-only attribute).
+void MakeReadOnly(const std::string& path);
+// Bytes from a string literal, e.g. B("GKPR").
+Bytes B(const std::string& text);
+// Little-endian encodings appended to a byte vector.
+void PutU32(Bytes& out, uint32_t value);
+void PutU64(Bytes& out, uint64_t value);
+void PutU32BE(Bytes& out, uint32_t value);
+
+}  // namespace test
+}  // namespace vemtra
+
+#endif  // VEMTRA_TESTS_SUPPORT_TESTFILES_H_

@@ -1,0 +1,50 @@
+#include "util/FileRegion.h"
+
+#include <cstring>
+
+namespace vemtra {
+
+uint64_t FileRegionRead(const char* path, uint64_t offset, uint64_t length, void* destination,
+                        uint32_t* bytesRead) {
+  if (bytesRead != nullptr) *bytesRead = 0;
+  if (path == nullptr) return kFileRegionNoFile;
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kFileRegionNoFile;
+  DWORD high = 0;
+  const DWORD low = GetFileSize(file, &high);
+  const uint64_t size = (uint64_t{high} << 32) | low;
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<int64_t>(offset);
+  SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+  if (destination != nullptr) {
+    DWORD got = 0;
+    if (ReadFile(file, destination, static_cast<DWORD>(length), &got, nullptr) && bytesRead != nullptr) {
+      *bytesRead = got;
+    }
+  }
+  CloseHandle(file);
+  return size;
+}
+
+int64_t FileRegionWrite(const char* path, const void* source, int64_t offset, uint64_t length,
+                        DWORD disposition) {
+  if (path == nullptr || source == nullptr) return -1;
+  SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, disposition, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  LARGE_INTEGER position;
+  if (offset == -1) {
+    position.QuadPart = 0;
+    SetFilePointerEx(file, position, nullptr, FILE_END);
+  } else {
+    position.QuadPart = offset;
+    SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+  }
+  if (length == 0) length = std::strlen(static_cast<const char*>(source));
+  DWORD written = 0;
+  const BOOL ok = WriteFile(file, source, static_cast<DWORD>(length), &written, nullptr);
+  CloseHandle(file);
+  return ok ? int64_t{written} : -1;
+}
+
+}  // namespace vemtra

@@ -1,0 +1,36 @@
+// Stateless file-region access for the patch run: every call opens the file
+// by path, performs one transfer or size query and closes it again.
+#ifndef VEMTRA_UTIL_FILEREGION_H_
+#define VEMTRA_UTIL_FILEREGION_H_
+
+#include <cstdint>
+
+#include "platform/WinApi.h"
+
+namespace vemtra {
+
+// Result of FileRegionRead when the file cannot be opened.
+constexpr uint64_t kFileRegionNoFile = ~uint64_t{0};
+
+// Opens path for reading (FILE_SHARE_READ, OPEN_EXISTING) and returns the
+// file's 64-bit size, or kFileRegionNoFile when it cannot be opened (a null
+// path included). When destination is not null, first reads the low 32 bits
+// of length from offset into it with one read call; bytes that do not arrive
+// leave the destination as it was. A null destination makes this a size
+// query. When bytesRead is given it receives the number of bytes the read
+// delivered (0 for a size query or a failed open or read).
+uint64_t FileRegionRead(const char* path, uint64_t offset, uint64_t length, void* destination,
+                        uint32_t* bytesRead = nullptr);
+
+// Clears the file's attributes, opens it for writing (FILE_SHARE_WRITE) with
+// the given creation disposition, moves to offset (or to the end when offset
+// is -1) and writes the low 32 bits of length bytes of source with one write
+// call; a length of 0 means source is a zero-terminated text, written
+// without its terminator. Returns the number of bytes written, or -1 for a
+// null path or source, a failed open or a failed write.
+int64_t FileRegionWrite(const char* path, const void* source, int64_t offset, uint64_t length,
+                        DWORD disposition);
+
+}  // namespace vemtra
+
+#endif  // VEMTRA_UTIL_FILEREGION_H_
