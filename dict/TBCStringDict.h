@@ -39,34 +39,77 @@ char* TrimSpaces(char* text, int32_t mode, uint32_t* outLength);
 //  - A non-null pool holds at least `textCapacity` + 4 bytes.
 // Pointers handed out stay valid until the next load, Release, growth or
 // insertion. One thread at a time.
+//
+// Blocks: `textPool` and `entryStore` come from the global allocation
+// function (::operator new(bytes)) and are freed with ::operator delete;
+// every operation that replaces one of them follows that rule. Whenever the
+// pool is freed or replaced both match cursors go back to kDictEmptyText.
+//
+// Without blocks (after Release, after a construction whose allocation
+// failed, or after a load that failed once it had freed the old blocks):
+//  - the loads work as on a new dictionary and build fresh blocks;
+//  - FindByKey and FindByNumber return null, FindIndexByKey returns -1 and
+//    SearchKey returns false with index 0, whatever `entryCount` holds;
+//  - SaveToTXTFileA writes the header and the footer and no record;
+//  - GetTextLength returns `textLength` as it stands (Release keeps it);
+//  - Release does nothing more.
 class TBCStringDict {
  public:
+  // An empty dictionary: no entries, text length 0, an empty `filePath`,
+  // two 16-byte initial blocks that hold nothing yet (or null blocks when
+  // their allocation failed). Never throws.
   TBCStringDict();
   ~TBCStringDict();
   TBCStringDict(const TBCStringDict&) = delete;
   TBCStringDict& operator=(const TBCStringDict&) = delete;
 
-  // Frees the pool and the entry array; counts stay. Safe to call twice.
+  // Frees the pool and the entry array and sets `textPool`, `entryStore` and
+  // `entries` to null; counts, lengths, capacities and `filePath` stay, the
+  // match cursors are reset. Never throws; safe to call twice.
   void Release();
   // The count of meaningful bytes at the start of the pool.
   uint32_t GetTextLength();
 
-  // TXT form. Each load returns the number of entries loaded, or 0.
+  // TXT form. Each load returns the number of entries loaded, or 0, and
+  // catches every exception. A load whose text is accepted (1 to
+  // 200,000,000 bytes) replaces the whole content by the parsed text, in
+  // file order; a refused one keeps the content. A record with a missing
+  // marker ends the load with 0, keeping the records parsed completely
+  // before it and the diagnostic in LastDiagnostic().
+  //
+  // Loads the file at path (a path without a backslash names a file in the
+  // current directory) and keeps its full path in `filePath`. A path that
+  // does not fit `filePath` is refused and changes nothing; a file that
+  // delivers fewer bytes than its size fails the load and leaves the
+  // dictionary without blocks.
   uint32_t LoadFromTXTFileA(const char* path);
+  // Loads a copy of text, which must not lie in this dictionary's pool, and
+  // empties `filePath` (also when the text is refused).
   uint32_t LoadFromTXTText(const char* text);
+  // Empties the dictionary, then loads the file named in `filePath` again.
   uint32_t ReloadFromTXTFileA();
-  // Appends header, records and footer to path; returns the sum of the three
-  // write results (0 for a null path). Throws std::bad_alloc.
+  // Appends header, records and footer to path (creating the file); returns
+  // the sum of the three write results, -1 counting for each failed write,
+  // or 0 for a null path. Changes nothing in the dictionary. Throws
+  // std::bad_alloc when the body buffer cannot be had.
   int32_t SaveToTXTFileA(const char* path);
 
   // Binary form. Returns the entry count, or 0.
   uint32_t LoadFromBINFileA(const char* path);
 
-  // Lookups.
+  // Lookups. None changes the dictionary or the caller's key, and each
+  // catches every exception, reporting it as its failure value.
   // 1 if a equals b, 2 if a sorts before b, 3 if after (unsigned bytes).
   static int32_t CompareKeys(const char* a, const char* b);
+  // The entry whose `eng` equals key without its outer spaces, or null (also
+  // for a null key).
   DictEntry* FindByKey(const char* key);
+  // The index of that entry; without a match the insertion point (0 to
+  // entryCount); -1 for a null key, a null `entries` or a failure.
   int32_t FindIndexByKey(const char* key);
+  // The entry whose `eng` begins with number as four little-endian bytes, or
+  // null. Entries must be in ascending order of that number; an `eng`
+  // shorter than four bytes counts its missing bytes as zero.
   DictEntry* FindByNumber(uint32_t number);
 
   // Editing.
@@ -79,14 +122,16 @@ class TBCStringDict {
   // Sequential phrase matching: 0 no match, 1 partial, 2 completed.
   int32_t MatchPhrase(const char* text, char* out, uint32_t outSize);
 
-  // The diagnostic of the last load that stopped at a missing marker (code
-  // page 936 text), or an empty text. Never printed by the dictionary.
+  // Why the TXT load that produced the current content stopped at a missing
+  // marker (code page 936 text naming the marker and the zero-based record
+  // index), or an empty text. Never printed by the dictionary.
   const char* LastDiagnostic() const { return lastDiagnostic; }
 
   // The key search over the entries in use for the (trimmed) text t. Returns
   // true with *index at the matching entry, or false with *index at the
   // insertion point (0 to entryCount). Returns false with *index 0 when
-  // `entries` is null.
+  // `entries` is null. A probed entry without an `eng` ends the search
+  // without a match. Among equal keys it finds the first one it probes.
   bool SearchKey(const char* t, uint32_t* index) const;
   // Points both match cursors at the constant empty text.
   void ResetMatch();

@@ -11,10 +11,19 @@
 //    writing, deleting it and replacing it with MoveFileExA fail, even for
 //    root, until SetFileAttributesA(..., FILE_ATTRIBUTE_NORMAL) gives the
 //    owner write permission back;
-//  - CreateFileA on a directory fails, so a size query of a directory fails;
+//  - CreateFileA on a directory fails, so a size query of a directory fails,
+//    unless FILE_FLAG_BACKUP_SEMANTICS is given without GENERIC_WRITE: then
+//    the handle serves GetFileInformationByHandle (file identity) only;
+//  - GetFileInformationByHandle reports the device as the volume serial
+//    number and the inode as the file index;
+//  - 64-bit sizes and offsets: GetFileSize reports the high word,
+//    SetFilePointer takes one, SetFilePointerEx moves by 64 bits;
 //  - ReadFile and WriteFile move the whole count (they loop over short POSIX
 //    transfers), ReadFile at end of file succeeds with 0 bytes, and a write
-//    beyond the process's file-size limit fails (SIGXFSZ is ignored).
+//    beyond the process's file-size limit fails (opening a file for writing
+//    sets SIGXFSZ to ignored unless the host installed its own handler);
+//  - error codes from GetLastError are approximate; the library never
+//    consults them.
 #ifndef VEMTRA_PLATFORM_WINAPI_H_
 #define VEMTRA_PLATFORM_WINAPI_H_
 
@@ -31,7 +40,7 @@
 
 #else  // POSIX
 
-#include <cstdint>
+#include <stdint.h>
 
 #define WINAPI
 #define WINAPIV
@@ -102,6 +111,24 @@ typedef struct _SHFILEOPSTRUCTA {
   LPCSTR lpszProgressTitle;
 } SHFILEOPSTRUCTA, *LPSHFILEOPSTRUCTA;
 
+typedef struct _FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+} FILETIME, *LPFILETIME;
+
+typedef struct _BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+} BY_HANDLE_FILE_INFORMATION, *LPBY_HANDLE_FILE_INFORMATION;
+
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
 #define INVALID_SET_FILE_POINTER ((DWORD)-1)
@@ -122,7 +149,9 @@ typedef struct _SHFILEOPSTRUCTA {
 #define FILE_ATTRIBUTE_READONLY 0x00000001u
 #define FILE_ATTRIBUTE_HIDDEN 0x00000002u
 #define FILE_ATTRIBUTE_SYSTEM 0x00000004u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
 
 #define FILE_BEGIN 0u
 #define FILE_CURRENT 1u
@@ -167,6 +196,8 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
 BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
                              PLARGE_INTEGER lpNewFilePointer, DWORD dwMoveMethod);
 BOOL WINAPI FlushFileBuffers(HANDLE hFile);
+BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
+                                       LPBY_HANDLE_FILE_INFORMATION lpFileInformation);
 BOOL WINAPI CloseHandle(HANDLE hObject);
 
 // File system.
@@ -179,8 +210,11 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
 DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
 DWORD WINAPI GetLastError(void);
 
-// Shell: only FO_DELETE of a directory tree or file. Symbolic links are
-// removed themselves, never followed. An empty path or the root is refused.
+// Shell: only FO_DELETE of the paths in pFrom (each zero-terminated, the list
+// ended by an empty one), each a directory tree or a file. Symbolic links are
+// removed themselves, never followed, also when the path ends in a
+// separator. An empty list and the filesystem root (however spelled) are
+// refused. Returns 0 when every path was removed, non-zero otherwise.
 int WINAPI SHFileOperationA(LPSHFILEOPSTRUCTA lpFileOp);
 
 // Misc.
@@ -188,7 +222,9 @@ void WINAPI Sleep(DWORD dwMilliseconds);
 void WINAPI GetSystemTime(LPSYSTEMTIME lpSystemTime);
 // Formats like the C library for %s %c %d %i %u %x %X %% with flags, width
 // and precision; writes at most 1024 bytes including the terminating zero and
-// returns the number of characters stored, without the terminator.
+// returns the number of characters stored, without the terminator. Size
+// modifiers follow the host's C library (unlike Windows, "l" is 64-bit on
+// LP64 hosts), so arguments are passed without them.
 int WINAPIV wsprintfA(LPSTR lpOut, LPCSTR lpFmt, ...);
 
 #endif  // _WIN32

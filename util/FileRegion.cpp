@@ -33,7 +33,7 @@ int64_t FileRegionWrite(const char* path, const void* source, int64_t offset, ui
   HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, disposition, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return -1;
   LARGE_INTEGER position;
-  if (offset == -1) {
+  if (offset == kFileRegionAppend) {
     position.QuadPart = 0;
     SetFilePointerEx(file, position, nullptr, FILE_END);
   } else {

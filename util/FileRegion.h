@@ -12,6 +12,9 @@ namespace vemtra {
 // Result of FileRegionRead when the file cannot be opened.
 constexpr uint64_t kFileRegionNoFile = ~uint64_t{0};
 
+// Offset that makes FileRegionWrite append at the end of the file.
+constexpr int64_t kFileRegionAppend = -1;
+
 // Opens path for reading (FILE_SHARE_READ, OPEN_EXISTING) and returns the
 // file's 64-bit size, or kFileRegionNoFile when it cannot be opened (a null
 // path included). When destination is not null, first reads the low 32 bits

@@ -6,29 +6,22 @@ namespace vemtra {
 
 namespace {
 
+// The offset that asks a write to append at the end of the file.
+constexpr int64_t kAppendOffset = -1;
+
 template <typename Fn>
 Fn OrPlatform(Fn hook, Fn platform) {
   return hook != nullptr ? hook : platform;
 }
 
-// Closes the handle on every way out once the file is open, also when a hook
-// throws.
-class HandleCloser {
- public:
-  HandleCloser(HANDLE handle, CloseHandleHook close) : handle_(handle), close_(close) {}
-  ~HandleCloser() {
-    try {
-      close_(handle_);
-    } catch (...) {
-    }
+// Closes a handle on the way out of a failure, when an exception has already
+// decided the result; a second exception from the close is dropped.
+void CloseAfterFailure(CloseHandleHook closeHandle, HANDLE file) {
+  try {
+    closeHandle(file);
+  } catch (...) {
   }
-  HandleCloser(const HandleCloser&) = delete;
-  HandleCloser& operator=(const HandleCloser&) = delete;
-
- private:
-  HANDLE handle_;
-  CloseHandleHook close_;
-};
+}
 
 // Positions the file at offset from its beginning with a 32-bit low part and
 // a 32-bit high part; a failed seek leaves the position where it was.
@@ -44,25 +37,33 @@ int32_t HookedFileRead(const char* path, void* buffer, int64_t offset, uint64_t 
                        GetFileSizeHook getFileSize, SetFilePointerHook setFilePointer,
                        CloseHandleHook closeHandle) {
   if (path == nullptr) return -1;
-  try {
-    createFile = OrPlatform(createFile, &::CreateFileA);
-    readFile = OrPlatform(readFile, &::ReadFile);
-    getFileSize = OrPlatform(getFileSize, &::GetFileSize);
-    setFilePointer = OrPlatform(setFilePointer, &::SetFilePointer);
-    closeHandle = OrPlatform(closeHandle, &::CloseHandle);
+  createFile = OrPlatform(createFile, &::CreateFileA);
+  readFile = OrPlatform(readFile, &::ReadFile);
+  getFileSize = OrPlatform(getFileSize, &::GetFileSize);
+  setFilePointer = OrPlatform(setFilePointer, &::SetFilePointer);
+  closeHandle = OrPlatform(closeHandle, &::CloseHandle);
 
-    HANDLE file = createFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  try {
+    file = createFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -1;
-    HandleCloser closer(file, closeHandle);
     DWORD high = 0;
     const DWORD size = getFileSize(file, &high);
     SeekFromBegin(setFilePointer, file, offset);
-    if (buffer == nullptr) return static_cast<int32_t>(size);
-    DWORD got = 0;
-    if (!readFile(file, buffer, static_cast<DWORD>(count), &got, nullptr)) return -1;
-    return static_cast<int32_t>(got);
+    int32_t result = static_cast<int32_t>(size);
+    if (buffer != nullptr) {
+      DWORD got = 0;
+      result = readFile(file, buffer, static_cast<DWORD>(count), &got, nullptr)
+                   ? static_cast<int32_t>(got)
+                   : -1;
+    }
+    HANDLE open = file;
+    file = INVALID_HANDLE_VALUE;  // closed below, whether or not the close throws
+    closeHandle(open);
+    return result;
   } catch (...) {
+    if (file != INVALID_HANDLE_VALUE) CloseAfterFailure(closeHandle, file);
     return -1;
   }
 }
@@ -72,19 +73,19 @@ int32_t HookedFileWrite(const char* path, const void* buffer, int64_t offset, ui
                         WriteFileHook writeFile, SetFileAttributesAHook setFileAttributes,
                         SetFilePointerHook setFilePointer, CloseHandleHook closeHandle) {
   if (path == nullptr || buffer == nullptr) return -1;
-  try {
-    createFile = OrPlatform(createFile, &::CreateFileA);
-    writeFile = OrPlatform(writeFile, &::WriteFile);
-    setFileAttributes = OrPlatform(setFileAttributes, &::SetFileAttributesA);
-    setFilePointer = OrPlatform(setFilePointer, &::SetFilePointer);
-    closeHandle = OrPlatform(closeHandle, &::CloseHandle);
+  createFile = OrPlatform(createFile, &::CreateFileA);
+  writeFile = OrPlatform(writeFile, &::WriteFile);
+  setFileAttributes = OrPlatform(setFileAttributes, &::SetFileAttributesA);
+  setFilePointer = OrPlatform(setFilePointer, &::SetFilePointer);
+  closeHandle = OrPlatform(closeHandle, &::CloseHandle);
 
+  HANDLE file = INVALID_HANDLE_VALUE;
+  try {
     setFileAttributes(path, FILE_ATTRIBUTE_NORMAL);
-    HANDLE file = createFile(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, creationDisposition,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = createFile(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, creationDisposition,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -1;
-    HandleCloser closer(file, closeHandle);
-    if (offset == -1) {
+    if (offset == kAppendOffset) {
       setFilePointer(file, 0, nullptr, FILE_END);
     } else {
       SeekFromBegin(setFilePointer, file, offset);
@@ -92,9 +93,14 @@ int32_t HookedFileWrite(const char* path, const void* buffer, int64_t offset, ui
     const DWORD length = count == 0 ? static_cast<DWORD>(std::strlen(static_cast<const char*>(buffer)))
                                     : static_cast<DWORD>(count);
     DWORD written = 0;
-    if (!writeFile(file, buffer, length, &written, nullptr)) return -1;
-    return static_cast<int32_t>(written);
+    const int32_t result =
+        writeFile(file, buffer, length, &written, nullptr) ? static_cast<int32_t>(written) : -1;
+    HANDLE open = file;
+    file = INVALID_HANDLE_VALUE;  // closed below, whether or not the close throws
+    closeHandle(open);
+    return result;
   } catch (...) {
+    if (file != INVALID_HANDLE_VALUE) CloseAfterFailure(closeHandle, file);
     return -1;
   }
 }

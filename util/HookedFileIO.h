@@ -24,8 +24,9 @@ using CloseHandleHook = decltype(&::CloseHandle);
 // number of bytes read (fewer when the file ends first). With a null buffer
 // returns the low 32 bits of the file's size instead (the file is still
 // positioned). Returns -1 for a null path, a failed open, a failed read or
-// an exception thrown by a hook; the handle is closed on every path after a
-// successful open. The caller guarantees room for count bytes.
+// an exception thrown by a hook (the CloseHandle hook included); once the
+// file is open the handle is closed on every path, also after a throw. The
+// caller guarantees room for count bytes.
 int32_t HookedFileRead(const char* path, void* buffer, int64_t offset, uint64_t count,
                        CreateFileAHook createFile = nullptr, ReadFileHook readFile = nullptr,
                        GetFileSizeHook getFileSize = nullptr,
@@ -36,8 +37,10 @@ int32_t HookedFileRead(const char* path, void* buffer, int64_t offset, uint64_t 
 // offset (the end for -1) and writes the low 32 bits of count bytes of
 // buffer; a count of 0 (both halves) writes buffer's zero-terminated length.
 // Returns the number of bytes written, or -1 for a null path or buffer, a
-// failed open, a failed write or an exception thrown by a hook. Never
-// truncates by itself.
+// failed open, a failed write or an exception thrown by a hook; once the file
+// is open the handle is closed on every path, also after a throw. Never
+// truncates by itself: whether an existing file is emptied is up to
+// creationDisposition.
 int32_t HookedFileWrite(const char* path, const void* buffer, int64_t offset, uint64_t count,
                         DWORD creationDisposition, CreateFileAHook createFile = nullptr,
                         WriteFileHook writeFile = nullptr,

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -13,14 +14,19 @@
 namespace vemtra {
 namespace {
 
-// The terminal's encoding; a process that never set its locale reports
-// ASCII, and then UTF-8 is the best guess for a modern terminal.
-const char* TerminalEncoding() {
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || codeset[0] == '\0' || strcmp(codeset, "ANSI_X3.4-1968") == 0 ||
-      strcmp(codeset, "ASCII") == 0) {
-    return "UTF-8";
+// The terminal's encoding as the environment's locale (LC_ALL, LC_CTYPE,
+// LANG) names it, read without touching the process's own locale. An unset,
+// invalid or plain ASCII locale gives UTF-8, the best guess for a modern
+// terminal.
+std::string TerminalEncoding() {
+  std::string codeset;
+  locale_t env = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (env != static_cast<locale_t>(0)) {
+    const char* name = nl_langinfo_l(CODESET, env);
+    if (name != nullptr) codeset = name;
+    freelocale(env);
   }
+  if (codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII") return "UTF-8";
   return codeset;
 }
 
@@ -52,7 +58,7 @@ std::string FromCp936(const char* text, size_t len, const char* target) {
 void ConsoleWriteCp936(const char* text, size_t len) {
   if (text == nullptr || len == 0) return;
   if (isatty(STDOUT_FILENO)) {
-    const std::string shown = FromCp936(text, len, TerminalEncoding());
+    const std::string shown = FromCp936(text, len, TerminalEncoding().c_str());
     fwrite(shown.data(), 1, shown.size(), stdout);
   } else {
     fwrite(text, 1, len, stdout);

@@ -13,7 +13,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -77,14 +79,21 @@ bool IsReadOnly(const struct stat& st) {
   return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// Largest count handed to one read() or write(); ReadFile and WriteFile loop
+// over chunks, so a 32-bit host never passes a count above SSIZE_MAX.
+constexpr DWORD kMaxChunk = DWORD{1} << 30;
+
 // A write past RLIMIT_FSIZE must fail with EFBIG, as a full disk does on
-// Windows, instead of killing the process.
+// Windows, instead of killing the process. A handler the host installed is
+// left alone; only the default action (terminate) is replaced.
 void IgnoreFileSizeSignal() {
-  static const bool once = [] {
-    signal(SIGXFSZ, SIG_IGN);
-    return true;
-  }();
-  (void)once;
+  struct sigaction current;
+  if (sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction ignore;
+  memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 int OpenFlags(DWORD access, DWORD disposition, bool* ok) {
@@ -121,12 +130,24 @@ int OpenFlags(DWORD access, DWORD disposition, bool* ok) {
   return flags;
 }
 
-bool IsRootPath(const std::string& p) {
-  if (p.empty()) return false;
-  for (char c : p) {
-    if (c != '/') return false;
-  }
-  return true;
+// The path without trailing separators ("/" stays "/"), so that a trailing
+// slash never makes lstat follow a symbolic link.
+std::string WithoutTrailingSeparators(std::string p) {
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+// True when p names the filesystem root, also through "." or ".." parts or a
+// relative path from "/". A symbolic link is not the root: removing it
+// removes only the link.
+bool IsFilesystemRoot(const std::string& p) {
+  struct stat st;
+  if (lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  char* resolved = realpath(p.c_str(), nullptr);
+  if (resolved == nullptr) return true;  // cannot tell: refuse
+  const bool root = strcmp(resolved, "/") == 0;
+  free(resolved);
+  return root;
 }
 
 int RemoveTreeEntry(const char* path, const struct stat*, int type, struct FTW*) {
@@ -146,7 +167,7 @@ bool RemoveTree(const std::string& p) {
 
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwShareMode*/,
                           LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/,
-                          DWORD dwCreationDisposition, DWORD /*dwFlagsAndAttributes*/,
+                          DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
                           HANDLE /*hTemplateFile*/) {
   if (lpFileName == nullptr || lpFileName[0] == '\0') {
     g_lastError = ERROR_PATH_NOT_FOUND;
@@ -159,9 +180,12 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
     return INVALID_HANDLE_VALUE;
   }
   const std::string path = NativePath(lpFileName);
+  // Directories open only for identity queries, as with backup semantics.
+  const bool directoryAllowed = (dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0 &&
+                                (dwDesiredAccess & GENERIC_WRITE) == 0;
   struct stat st;
   if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(st.st_mode) && !directoryAllowed) {
       g_lastError = ERROR_ACCESS_DENIED;
       return INVALID_HANDLE_VALUE;
     }
@@ -177,6 +201,12 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     FailErrno();
+    return INVALID_HANDLE_VALUE;
+  }
+  // A directory that appeared after the check above opens read-only on POSIX.
+  if (fstat(fd, &st) != 0 || (S_ISDIR(st.st_mode) && !directoryAllowed)) {
+    close(fd);
+    g_lastError = ERROR_ACCESS_DENIED;
     return INVALID_HANDLE_VALUE;
   }
   PosixHandle* h = new (std::nothrow) PosixHandle{fd};
@@ -198,7 +228,8 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
   char* dst = static_cast<char*>(lpBuffer);
   DWORD done = 0;
   while (done < nNumberOfBytesToRead) {
-    const ssize_t n = read(h->fd, dst + done, nNumberOfBytesToRead - done);
+    const DWORD want = std::min(nNumberOfBytesToRead - done, kMaxChunk);
+    const ssize_t n = read(h->fd, dst + done, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = done;
@@ -220,7 +251,8 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
   const char* src = static_cast<const char*>(lpBuffer);
   DWORD done = 0;
   while (done < nNumberOfBytesToWrite) {
-    const ssize_t n = write(h->fd, src + done, nNumberOfBytesToWrite - done);
+    const DWORD want = std::min(nNumberOfBytesToWrite - done, kMaxChunk);
+    const ssize_t n = write(h->fd, src + done, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = done;
@@ -294,6 +326,29 @@ BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
   PosixHandle* h = ToHandle(hFile);
   if (h == nullptr) return FailWith(ERROR_INVALID_HANDLE);
   if (fsync(h->fd) != 0 && errno != EINVAL && errno != EROFS) return FailErrno();
+  return TRUE;
+}
+
+BOOL WINAPI GetFileInformationByHandle(HANDLE hFile,
+                                       LPBY_HANDLE_FILE_INFORMATION lpFileInformation) {
+  PosixHandle* h = ToHandle(hFile);
+  struct stat st;
+  if (h == nullptr || lpFileInformation == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
+  if (fstat(h->fd, &st) != 0) return FailErrno();
+  memset(lpFileInformation, 0, sizeof *lpFileInformation);
+  DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+  if (IsReadOnly(st)) attributes |= FILE_ATTRIBUTE_READONLY;
+  lpFileInformation->dwFileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+  const uint64_t device = static_cast<uint64_t>(st.st_dev);
+  const uint64_t inode = static_cast<uint64_t>(st.st_ino);
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  lpFileInformation->dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
+  lpFileInformation->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  lpFileInformation->nFileSizeLow = static_cast<DWORD>(size);
+  lpFileInformation->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+  lpFileInformation->nFileIndexHigh = static_cast<DWORD>(inode >> 32);
+  lpFileInformation->nFileIndexLow = static_cast<DWORD>(inode);
+  g_lastError = ERROR_SUCCESS;
   return TRUE;
 }
 
@@ -383,13 +438,14 @@ int WINAPI SHFileOperationA(LPSHFILEOPSTRUCTA lpFileOp) {
   if (lpFileOp == nullptr || lpFileOp->wFunc != FO_DELETE || lpFileOp->pFrom == nullptr) {
     return kFailure;
   }
+  // pFrom is a list of zero-terminated paths ended by an empty one; an empty
+  // list is refused.
+  if (lpFileOp->pFrom[0] == '\0') return kFailure;
   int result = 0;
-  // pFrom is a list of zero-terminated paths ended by an empty one.
   for (const char* item = lpFileOp->pFrom; *item != '\0'; item += strlen(item) + 1) {
-    const std::string path = NativePath(item);
-    if (IsRootPath(path) || !RemoveTree(path)) result = kFailure;
+    const std::string path = WithoutTrailingSeparators(NativePath(item));
+    if (IsFilesystemRoot(path) || !RemoveTree(path)) result = kFailure;
   }
-  if (lpFileOp->pFrom[0] == '\0') result = kFailure;
   return result;
 }
 

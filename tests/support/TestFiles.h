@@ -3,6 +3,7 @@
 #define VEMTRA_TESTS_SUPPORT_TESTFILES_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,21 @@ bool IsDirectory(const std::string& path);
 void MakeDirectory(const std::string& path);
 // Removes write permission (the platform layer's read-only attribute).
 void MakeReadOnly(const std::string& path);
+// Size of the file in bytes, or -1 when it does not exist.
+int64_t FileSize(const std::string& path);
+// True when the file has no write permission bit left.
+bool IsReadOnly(const std::string& path);
+// Creates a symbolic link at link pointing to target. Fails the test on error.
+void MakeSymlink(const std::string& target, const std::string& link);
+// Creates (or resizes) path as a sparse file of size bytes, with the given
+// bytes written at offset. False when the filesystem cannot hold it.
+bool MakeSparseFile(const std::string& path, uint64_t size, uint64_t offset = 0,
+                    const Bytes& bytes = {});
+// Runs body in a forked child process and waits for it. Returns the child's
+// exit code (body's result), or 128 + the signal number that killed it. Use
+// it for tests that change process-wide state (limits, signals, root); body
+// must not use gtest assertions.
+int RunInChildProcess(const std::function<int()>& body);
 // Bytes from a string literal, e.g. B("GKPR").
 Bytes B(const std::string& text);
 // Little-endian encodings appended to a byte vector.
