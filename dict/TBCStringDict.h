@@ -52,7 +52,17 @@ char* TrimSpaces(char* text, int32_t mode, uint32_t* outLength);
 //    SearchKey returns false with index 0, whatever `entryCount` holds;
 //  - SaveToTXTFileA writes the header and the footer and no record;
 //  - GetTextLength returns `textLength` as it stands (Release keeps it);
-//  - Release does nothing more.
+//  - Release does nothing more;
+//  - editing treats a missing pool as an empty pool of capacity 0 (the first
+//    text that needs room builds a fresh pool and appends from offset 0) and
+//    a missing entry array as no entries (AddEntry and InsertEmptyEntry build
+//    a fresh array and drop a stale `entryCount`); SetEng, SetChi and
+//    SetRemark return 0 without effect when no entry is in use;
+//  - MatchPhrase returns 0.
+// Every text pool growth ends a running match sequence. A growth whose size
+// does not fit in 32 bits is an allocation failure: AddEntry returns null,
+// the other editing operations throw std::bad_alloc, the dictionary stays
+// unchanged.
 class TBCStringDict {
  public:
   // An empty dictionary: no entries, text length 0, an empty `filePath`,
