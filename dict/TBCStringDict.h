@@ -87,8 +87,8 @@ class TBCStringDict {
   // marker ends the load with 0, keeping the records parsed completely
   // before it and the diagnostic in LastDiagnostic().
   //
-  // Loads the file at path (a path without a backslash names a file in the
-  // current directory) and keeps its full path in `filePath`. A path that
+  // Loads the file at path (a path without a backslash, and on POSIX not
+  // absolute either, names a file in the current directory) and keeps its full path in `filePath`. A path that
   // does not fit `filePath` is refused and changes nothing; a file that
   // delivers fewer bytes than its size fails the load and leaves the
   // dictionary without blocks.
