@@ -32,6 +32,10 @@ TransferStatus ReadExact(const char* sourcePath, uint64_t offset, uint32_t lengt
 TransferStatus CopyExtent(const char* sourcePath, uint64_t offset, uint64_t length,
                           const char* outputPath, ByteBuffer& window);
 
+// Flushes what has been written to outputPath to the storage device.
+// kWriteFailed when the file cannot be opened for writing or flushed.
+TransferStatus FlushOutput(const char* outputPath);
+
 }  // namespace vemtra
 
 #endif  // VEMTRA_PATCH_TRANSFER_H_

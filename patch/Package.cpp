@@ -1,0 +1,162 @@
+#include "patch/Package.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/WinApi.h"
+
+namespace vemtra {
+
+namespace {
+
+// The FXFG record of the extra table, and the patch of its last four bytes.
+constexpr uint32_t kFxfgRecordSize = 16;
+constexpr uint8_t kFxfgRecord[kFxfgRecordSize] = {'F', 'X', 'F', 'G', 0, 0, 0, 0,
+                                                  0,   0,   0,   0,   0xC9, 0x77, 0x05, 0x00};
+constexpr uint32_t kFxfgValueOffset = 12;
+constexpr uint8_t kFxfgPatchedValue[4] = {0x00, 0x01, 0x00, 0x01};
+// The search skips the first 16 bytes of the extra table.
+constexpr uint32_t kFxfgSearchSkip = 16;
+
+// Replacement file names: the directory, one backslash, the entry index in
+// at least eight decimal digits.
+constexpr char kS0NameFormat[] = "%s\\No.%08d.s0";
+constexpr char kS1NameFormat[] = "%s\\No.%08d.s1";
+constexpr char kPlainNameFormat[] = "%s\\No.%08d";
+
+// Size words of replaced entries.
+constexpr uint32_t kS0SizeWord = 0x00000000;
+constexpr uint32_t kS1SizeWord = 0x80000000;
+constexpr uint32_t kPlainSizeFlag = 0x80000000;
+
+const char* NameFormat(ReplacementKind kind) {
+  switch (kind) {
+    case ReplacementKind::kS0:
+      return kS0NameFormat;
+    case ReplacementKind::kS1:
+      return kS1NameFormat;
+    case ReplacementKind::kPlain:
+      break;
+  }
+  return kPlainNameFormat;
+}
+
+uint32_t LoadU32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void StoreU32(uint8_t* p, uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t EntryFieldOffset(uint32_t index, uint32_t field) { return index * kIndexEntrySize + field; }
+
+// Offset of the first record in the search window whose first compared
+// bytes equal those of kFxfgRecord, or -1.
+int64_t SearchFxfg(ByteBuffer& table, uint32_t infoSize, uint32_t compared) {
+  const uint64_t size = table.size;
+  for (uint64_t p = uint64_t{infoSize} + kFxfgSearchSkip; p + kFxfgRecordSize <= size; ++p) {
+    if (std::memcmp(table.At(static_cast<uint32_t>(p)), kFxfgRecord, compared) == 0) {
+      return static_cast<int64_t>(p);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+PackageHeader DecodePackageHeader(const uint8_t* bytes) {
+  PackageHeader header;
+  header.magic = LoadU32(bytes + kHeaderMagicOffset);
+  header.subFileCount = LoadU32(bytes + kHeaderCountOffset);
+  header.infoSize = LoadU32(bytes + kHeaderInfoSizeOffset);
+  header.extraSize = LoadU32(bytes + kHeaderExtraSizeOffset);
+  return header;
+}
+
+HeaderVerdict TestPackageHeader(const PackageHeader& header) {
+  if (header.magic != kPackageMagic) return HeaderVerdict::kBadMagic;
+  if (uint64_t{header.subFileCount} * kIndexEntrySize != header.infoSize) {
+    return HeaderVerdict::kCountMismatch;
+  }
+  return HeaderVerdict::kValid;
+}
+
+uint64_t TableBlockSize(const PackageHeader& header) {
+  return uint64_t{header.infoSize} + header.extraSize;
+}
+
+uint64_t EntryDataOffset(ByteBuffer& table, uint32_t index) {
+  const uint8_t* p = table.At(EntryFieldOffset(index, kEntryDataOffsetField));
+  return uint64_t{LoadU32(p)} | uint64_t{LoadU32(p + 4)} << 32;
+}
+
+void SetEntryDataOffset(ByteBuffer& table, uint32_t index, uint64_t offset) {
+  uint8_t* p = table.At(EntryFieldOffset(index, kEntryDataOffsetField));
+  StoreU32(p, static_cast<uint32_t>(offset));
+  StoreU32(p + 4, static_cast<uint32_t>(offset >> 32));
+}
+
+uint32_t EntryStoredSizeWord(ByteBuffer& table, uint32_t index) {
+  return LoadU32(table.At(EntryFieldOffset(index, kEntryStoredSizeField)));
+}
+
+void SetEntryStoredSizeWord(ByteBuffer& table, uint32_t index, uint32_t word) {
+  StoreU32(table.At(EntryFieldOffset(index, kEntryStoredSizeField)), word);
+}
+
+EntryExtent ComputeEntryExtent(ByteBuffer& table, uint32_t index, uint32_t count,
+                               uint64_t sourceSize) {
+  EntryExtent extent;
+  extent.start = EntryDataOffset(table, index);
+  extent.end = index + 1 < count ? EntryDataOffset(table, index + 1) : sourceSize;
+  extent.valid = extent.start <= extent.end && extent.end <= sourceSize;
+  return extent;
+}
+
+uint32_t FirstInvalidExtent(ByteBuffer& table, uint32_t count, uint64_t sourceSize) {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!ComputeEntryExtent(table, i, count, sourceSize).valid) return i;
+  }
+  return count;
+}
+
+bool PatchFxfgRecord(ByteBuffer& table, uint32_t infoSize) {
+  const int64_t at = SearchFxfg(table, infoSize, kFxfgRecordSize);
+  if (at < 0) return false;
+  std::memcpy(table.At(static_cast<uint32_t>(at) + kFxfgValueOffset), kFxfgPatchedValue,
+              sizeof kFxfgPatchedValue);
+  return true;
+}
+
+int64_t FindFxfgRecord(ByteBuffer& table, uint32_t infoSize, uint32_t* value) {
+  const int64_t at = SearchFxfg(table, infoSize, kFxfgValueOffset);
+  if (at >= 0) *value = LoadU32(table.At(static_cast<uint32_t>(at) + kFxfgValueOffset));
+  return at;
+}
+
+int FormatReplacementName(char (&out)[kReplacementPathSize], const char* dir, uint32_t index,
+                          ReplacementKind kind) {
+  return wsprintfA(out, NameFormat(kind), dir, static_cast<int>(index));
+}
+
+bool ReplacementNamesFit(const char* dir, uint32_t count) {
+  if (count == 0) return true;
+  // The s0 and s1 names are the longest, and the last index the widest.
+  const int length = std::snprintf(nullptr, 0, kS0NameFormat, dir, static_cast<int>(count - 1));
+  return length >= 0 && static_cast<uint32_t>(length) < kReplacementPathSize;
+}
+
+uint32_t ReplacementSizeWord(ReplacementKind kind, uint64_t fileSize) {
+  switch (kind) {
+    case ReplacementKind::kS0:
+      return kS0SizeWord;
+    case ReplacementKind::kS1:
+      return kS1SizeWord;
+    case ReplacementKind::kPlain:
+      break;
+  }
+  return static_cast<uint32_t>(fileSize) | kPlainSizeFlag;
+}
+
+}  // namespace vemtra
