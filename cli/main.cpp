@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cli/Verbs.h"
+#include "cli/Workbench.h"
 
 namespace vemtra {
 namespace cli {
@@ -30,6 +31,29 @@ const Verb kVerbs[] = {
      "    Write a small example into DIR: a package with a movie among its\n"
      "    sub-files, a replacement directory and a TXT dictionary.\n",
      RunExampleVerb},
+    {"plan", "SOURCE REPLACEMENT_DIR DICTIONARY [--json]",
+     "    Dry run: show what a patch with these inputs would do to each entry,\n"
+     "    which replacement files and dictionary entries it would leave unused and\n"
+     "    why, and what 'dict check' finds. Changes nothing. Exit status 1 when\n"
+     "    something would be skipped silently. REPLACEMENT_DIR and DICTIONARY may\n"
+     "    be - for none.\n",
+     RunPlanVerb},
+    {"subtitles", "PACKAGE OUT.txt",
+     "    Write a TXT dictionary template to the new file OUT.txt: one record per\n"
+     "    subtitle chunk the patch would translate, keyed by its subtitle key, with\n"
+     "    the chunk's current text to translate. Once translated it serves as the\n"
+     "    patch's DICTIONARY.\n",
+     RunSubtitlesVerb},
+    {"dict", "check DICTIONARY [--json] | sort IN OUT",
+     "    check: find what would make translations silently not apply (records out\n"
+     "    of key order, duplicate keys, keys with outer spaces, a missing marker, a\n"
+     "    zero byte, texts holding a marker sequence); exit status 1 if any.\n"
+     "    sort: write IN's records in key order to the new file OUT.\n",
+     RunDictVerb},
+    {"extract", "PACKAGE DIR [INDEX...]",
+     "    Write sub-files (all, or the given entry indexes) into DIR as No.%08d\n"
+     "    files, named as the patch expects plain replacements.\n",
+     RunExtractVerb},
 };
 
 const Verb* FindVerb(const char* name) {

@@ -1,0 +1,121 @@
+// rpkgpatch extract PACKAGE DIR [INDEX...]: writes sub-files into DIR under
+// the names the patch run looks for as plain replacements (No.%08d), so that
+// one can be edited and put into a replacement directory.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "cli/Verbs.h"
+#include "cli/Workbench.h"
+#include "cli/WorkbenchText.h"
+#include "patch/PackageIndex.h"
+#include "patch/PatchPlan.h"
+#include "patch/Transfer.h"
+#include "util/FileRegion.h"
+
+namespace vemtra {
+namespace cli {
+
+namespace {
+
+// Reads a decimal entry index; false for anything else.
+bool ParseIndex(const std::string& text, uint32_t* index) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > UINT32_MAX) return false;
+  *index = static_cast<uint32_t>(value);
+  return true;
+}
+
+// Writes entry index's data to its plain replacement name in dir. Returns
+// false (with the reason on stderr) when it could not.
+bool ExtractEntry(const std::string& package, const std::string& dir, PackageIndex& index,
+                  uint32_t entry, ByteBuffer& window) {
+  const EntryExtent extent = index.Extent(entry);
+  const std::string leaf = ReplacementLeafName(entry, ReplacementKind::kPlain);
+  if (extent.length() == 0) {
+    PrintPlain(Format("%s  skipped: the entry holds no data (the run ignores replacements for it)\n",
+                      leaf.c_str()));
+    return true;
+  }
+  char name[kReplacementPathSize];
+  FormatReplacementName(name, dir.c_str(), entry, ReplacementKind::kPlain);
+  if (FileRegionRead(name, 0, 0, nullptr) != kFileRegionNoFile || PathExists(name)) {
+    Fail("extract", leaf + " in " + dir + ": already exists; not overwritten");
+    return false;
+  }
+  if (CopyExtent(package.c_str(), extent.start, extent.length(), name, window) !=
+      TransferStatus::kOk) {
+    DeleteFileA(name);
+    Fail("extract", leaf + " in " + dir + ": could not be written");
+    return false;
+  }
+  const uint64_t length = extent.length();
+  PrintPlain(Format("%s  %llu bytes, size word 0x%08X", leaf.c_str(),
+                    static_cast<unsigned long long>(length),
+                    EntryStoredSizeWord(index.table, entry)));
+  if (length >= kPlainReplacementLimit) {
+    PrintPlain("  (2 GiB or more: too large to serve as a plain replacement)");
+  }
+  PrintPlain("\n");
+  return true;
+}
+
+}  // namespace
+
+int RunExtractVerb(int argc, char** argv) {
+  if (HandleVerbHelp(argc, argv)) return kExitSuccess;
+  const VerbArguments args = ParseVerbArguments(argc, argv, false);
+  if (!args.badOption.empty()) {
+    return UsageError("extract", ("unknown option " + args.badOption).c_str());
+  }
+  if (args.operands.size() < 2) return UsageError("extract", "expected PACKAGE and DIR");
+  const std::string& package = args.operands[0];
+  const std::string& dir = args.operands[1];
+
+  PackageIndex index;
+  PatchOutcome outcome = ReadPackageHeader(package.c_str(), index);
+  if (outcome == PatchOutcome::kPatched) outcome = ReadPackageTable(package.c_str(), index);
+  if (outcome != PatchOutcome::kPatched) {
+    PrintCp936(PatchOutcomeMessage(outcome));
+    return Fail("extract", package + ": not a package the run can patch");
+  }
+
+  std::vector<uint32_t> entries;
+  for (size_t i = 2; i < args.operands.size(); ++i) {
+    uint32_t entry = 0;
+    if (!ParseIndex(args.operands[i], &entry)) {
+      return UsageError("extract", ("not an entry index: " + args.operands[i]).c_str());
+    }
+    if (entry >= index.count()) {
+      return Fail("extract", Format("no entry %u: the package has %u", entry, index.count()));
+    }
+    entries.push_back(entry);
+  }
+  if (args.operands.size() == 2) {
+    for (uint32_t entry = 0; entry < index.count(); ++entry) entries.push_back(entry);
+  }
+  if (!ReplacementNamesFit(dir.c_str(), index.count())) {
+    return Fail("extract", dir + ": path too long for the replacement file names");
+  }
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) return Fail("extract", dir + ": cannot create the directory");
+
+  ByteBuffer window(0);
+  bool allWritten = true;
+  for (uint32_t entry : entries) {
+    allWritten = ExtractEntry(package, dir, index, entry, window) && allWritten;
+  }
+  PrintPlain("used as plain replacements, these files give their entries the size word\n"
+             "size | 0x80000000\n");
+  return allWritten ? kExitSuccess : kExitFailure;
+}
+
+}  // namespace cli
+}  // namespace vemtra

@@ -1,0 +1,310 @@
+// rpkgpatch plan SOURCE REPLACEMENT_DIR DICTIONARY [--json]: a dry run. Shows
+// what a patch with these inputs would do to each entry, what it would leave
+// unused (replacement files, dictionary entries) and what the dictionary
+// check finds, and changes nothing. Exit status 0 when the run would apply
+// everything it is given, 1 when something would be skipped silently.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/Verbs.h"
+#include "cli/Workbench.h"
+#include "cli/WorkbenchJson.h"
+#include "cli/WorkbenchText.h"
+#include "patch/PatchPlan.h"
+#include "patch/PatchRun.h"
+
+namespace vemtra {
+namespace cli {
+
+namespace {
+
+constexpr size_t kShownTextBytes = 100;
+constexpr size_t kShownItems = 20;
+
+// Everything the verb found, for both forms of output.
+struct PlanFindings {
+  std::string source;
+  std::string replacementDir;  // empty: none
+  bool replacementDirExists = false;
+  std::string dictionary;  // empty: none
+  CheckedDictionary checked;
+  PatchPlan plan;
+  std::vector<uint32_t> unusedDictEntries;
+
+  // True when the run would apply everything it is given (a replacement
+  // directory that does not exist counts as given and unused).
+  bool Complete() const {
+    const bool dirUsable = replacementDir.empty() || replacementDirExists;
+    return plan.verdict == PatchOutcome::kPatched && dirUsable &&
+           plan.unusedReplacements.empty() && unusedDictEntries.empty() &&
+           !HasDictionaryProblems(checked);
+  }
+};
+
+const char* ActionName(PlannedAction action) {
+  switch (action) {
+    case PlannedAction::kEmpty:
+      return "empty";
+    case PlannedAction::kReplaced:
+      return "replaced";
+    case PlannedAction::kCopied:
+      return "copied";
+    case PlannedAction::kMovie:
+      break;
+  }
+  return "movie";
+}
+
+const char* ReasonName(UnusedReason reason) {
+  switch (reason) {
+    case UnusedReason::kEmpty:
+      return "empty";
+    case UnusedReason::kUnreadable:
+      return "unreadable";
+    case UnusedReason::kShadowed:
+      return "shadowed";
+    case UnusedReason::kNoSuchEntry:
+      return "no-such-entry";
+    case UnusedReason::kEntryEmpty:
+      return "entry-empty";
+    case UnusedReason::kNotAReplacement:
+      break;
+  }
+  return "not-a-replacement";
+}
+
+std::string ReasonText(const UnusedReplacement& unused, uint32_t count) {
+  switch (unused.reason) {
+    case UnusedReason::kEmpty:
+      return "the file is empty";
+    case UnusedReason::kUnreadable:
+      return "not a readable file";
+    case UnusedReason::kShadowed:
+      return "shadowed by " + ReplacementLeafName(unused.index, unused.takenKind) +
+             (unused.kind == ReplacementKind::kPlain ? ", and deleted with it" : "");
+    case UnusedReason::kNoSuchEntry:
+      return Format("no such entry: the package has %u", count);
+    case UnusedReason::kEntryEmpty:
+      return "the entry holds no data, so no replacement is looked for";
+    case UnusedReason::kNotAReplacement:
+      break;
+  }
+  return "not named like a replacement file";
+}
+
+std::string EntryLine(uint32_t index, const PlannedEntry& entry) {
+  std::string line = Format("  entry %-8u %-8s  offset %llu, %llu bytes", index,
+                            ActionName(entry.action),
+                            static_cast<unsigned long long>(entry.sourceOffset),
+                            static_cast<unsigned long long>(entry.length));
+  switch (entry.action) {
+    case PlannedAction::kEmpty:
+      line += ": nothing is written";
+      break;
+    case PlannedAction::kReplaced:
+      line += Format(": by %s, %llu bytes; size word 0x%08X (was 0x%08X)",
+                     ReplacementLeafName(index, entry.kind).c_str(),
+                     static_cast<unsigned long long>(entry.replacementSize), entry.newSizeWord,
+                     entry.storedSizeWord);
+      break;
+    case PlannedAction::kCopied:
+      break;
+    case PlannedAction::kMovie:
+      line += Format(": %u subtitle chunks, %u translated", entry.selected, entry.translated);
+      break;
+  }
+  return line + "\n";
+}
+
+void PrintVerdict(const PlanFindings& found) {
+  if (found.plan.verdict == PatchOutcome::kPatched) return;
+  PrintPlain("the run would stop: ");
+  PrintCp936(PatchOutcomeMessage(found.plan.verdict));
+  PrintPlain("  nothing would be patched\n");
+}
+
+void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
+  const PatchPlan& plan = found.plan;
+  PrintPlain(Format("package %s: %u entries\n", found.source.c_str(), plan.header.subFileCount));
+  PrintVerdict(found);
+  for (uint32_t i = 0; i < plan.entries.size(); ++i) PrintPlain(EntryLine(i, plan.entries[i]));
+  PrintPlain(Format("totals: %u replaced, %u copied, %u movies (%u subtitle chunks, %u "
+                    "translated), %u empty\n",
+                    plan.replaced, plan.copied, plan.movies, plan.selectedChunks,
+                    plan.translatedChunks, plan.empty));
+
+  if (found.replacementDir.empty()) {
+    PrintPlain("replacement directory: none\n");
+  } else if (!found.replacementDirExists) {
+    PrintPlain("replacement directory " + found.replacementDir + ": does not exist\n");
+  } else {
+    PrintPlain(Format("replacement directory %s: files not used: %u\n",
+                      found.replacementDir.c_str(), Count(plan.unusedReplacements.size())));
+    for (const UnusedReplacement& unused : plan.unusedReplacements) {
+      PrintPlain("  " + unused.name + ": " + ReasonText(unused, plan.header.subFileCount) + "\n");
+    }
+  }
+
+  if (found.dictionary.empty()) {
+    PrintPlain("dictionary: none\n");
+    return;
+  }
+  PrintPlain(Format("dictionary %s: entries no subtitle key uses: %u\n",
+                    found.dictionary.c_str(), Count(found.unusedDictEntries.size())));
+  for (size_t i = 0; i < found.unusedDictEntries.size() && i < kShownItems; ++i) {
+    const uint32_t index = found.unusedDictEntries[i];
+    PrintPlain(Format("    #%u  ", index));
+    PrintCp936(OneLine(EngOf(dict.entries[index]), kShownTextBytes));
+    PrintPlain("\n");
+  }
+  if (found.unusedDictEntries.size() > kShownItems) {
+    PrintPlain(Format("    ... and %u more\n", Count(found.unusedDictEntries.size() - kShownItems)));
+  }
+  PrintPlain("dictionary check:\n");
+  PrintDictionaryCheck(found.checked, dict);
+}
+
+void WriteEntryJson(JsonWriter& json, uint32_t index, const PlannedEntry& entry) {
+  json.BeginObject();
+  json.NumberMember("index", index);
+  json.StringMember("action", ActionName(entry.action));
+  json.NumberMember("offset", entry.sourceOffset);
+  json.NumberMember("length", entry.length);
+  json.NumberMember("storedSizeWord", entry.storedSizeWord);
+  json.NumberMember("newSizeWord", entry.newSizeWord);
+  if (entry.action == PlannedAction::kReplaced) {
+    json.Key("replacement");
+    json.BeginObject();
+    json.StringMember("name", ReplacementLeafName(index, entry.kind));
+    json.StringMember("kind", ReplacementKindName(entry.kind));
+    json.NumberMember("size", entry.replacementSize);
+    json.EndObject();
+  }
+  if (entry.action == PlannedAction::kMovie) {
+    json.NumberMember("subtitleChunks", entry.selected);
+    json.NumberMember("translatedChunks", entry.translated);
+  }
+  json.EndObject();
+}
+
+void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
+  const PatchPlan& plan = found.plan;
+  JsonWriter json;
+  json.BeginObject();
+  json.StringMember("source", found.source);
+  json.BoolMember("complete", found.Complete());
+  json.BoolMember("runSucceeds", plan.verdict == PatchOutcome::kPatched);
+  if (plan.verdict != PatchOutcome::kPatched) {
+    json.Cp936Member("runMessage", PatchOutcomeMessage(plan.verdict));
+  }
+  json.Key("header");
+  json.BeginObject();
+  json.NumberMember("subFileCount", plan.header.subFileCount);
+  json.NumberMember("infoSize", plan.header.infoSize);
+  json.NumberMember("extraSize", plan.header.extraSize);
+  json.EndObject();
+  json.Key("entries");
+  json.BeginArray();
+  for (uint32_t i = 0; i < plan.entries.size(); ++i) WriteEntryJson(json, i, plan.entries[i]);
+  json.EndArray();
+  json.Key("totals");
+  json.BeginObject();
+  json.NumberMember("replaced", plan.replaced);
+  json.NumberMember("copied", plan.copied);
+  json.NumberMember("movies", plan.movies);
+  json.NumberMember("empty", plan.empty);
+  json.NumberMember("subtitleChunks", plan.selectedChunks);
+  json.NumberMember("translatedChunks", plan.translatedChunks);
+  json.EndObject();
+
+  json.Key("replacementDir");
+  if (found.replacementDir.empty()) {
+    json.Null();
+  } else {
+    json.BeginObject();
+    json.StringMember("path", found.replacementDir);
+    json.BoolMember("exists", found.replacementDirExists);
+    json.Key("unused");
+    json.BeginArray();
+    for (const UnusedReplacement& unused : plan.unusedReplacements) {
+      json.BeginObject();
+      json.StringMember("name", unused.name);
+      json.StringMember("reason", ReasonName(unused.reason));
+      if (unused.reason != UnusedReason::kNotAReplacement) {
+        json.NumberMember("index", unused.index);
+        json.StringMember("kind", ReplacementKindName(unused.kind));
+      }
+      if (unused.reason == UnusedReason::kShadowed) {
+        json.StringMember("shadowedBy", ReplacementLeafName(unused.index, unused.takenKind));
+      }
+      json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+  }
+
+  json.Key("dictionary");
+  if (found.dictionary.empty()) {
+    json.Null();
+  } else {
+    json.BeginObject();
+    json.StringMember("path", found.dictionary);
+    json.Key("unusedEntries");
+    json.BeginArray();
+    for (uint32_t index : found.unusedDictEntries) {
+      json.BeginObject();
+      json.NumberMember("record", index);
+      json.Cp936Member("eng", EngOf(dict.entries[index]));
+      json.Cp936Member("chi", ChiOf(dict.entries[index]));
+      json.EndObject();
+    }
+    json.EndArray();
+    json.Key("check");
+    json.BeginObject();
+    WriteDictionaryCheckJson(json, found.checked, dict);
+    json.EndObject();
+    json.EndObject();
+  }
+  json.EndObject();
+  PrintPlain(json.Finish());
+}
+
+}  // namespace
+
+int RunPlanVerb(int argc, char** argv) {
+  if (HandleVerbHelp(argc, argv)) return kExitSuccess;
+  const VerbArguments args = ParseVerbArguments(argc, argv, true);
+  if (!args.badOption.empty()) return UsageError("plan", ("unknown option " + args.badOption).c_str());
+  if (args.operands.size() != 3) return UsageError("plan", "expected 3 arguments");
+
+  PlanFindings found;
+  found.source = args.operands[0];
+  if (!IsNone(args.operands[1])) found.replacementDir = args.operands[1];
+  if (!IsNone(args.operands[2])) found.dictionary = args.operands[2];
+
+  // The dictionary as the run loads it: the whole file as TXT text.
+  TBCStringDict dict;
+  if (!found.dictionary.empty()) found.checked = CheckDictionaryFile(found.dictionary, dict, false);
+  const std::vector<std::string> names =
+      found.replacementDir.empty() ? std::vector<std::string>()
+                                   : ListDirectory(found.replacementDir, &found.replacementDirExists);
+  found.plan = PlanPatch(found.source.c_str(),
+                         found.replacementDir.empty() ? nullptr : found.replacementDir.c_str(), names,
+                         found.dictionary.empty() ? nullptr : found.dictionary.c_str(), dict);
+  for (uint32_t i = 0; i < found.plan.dictEntryUsed.size(); ++i) {
+    if (!found.plan.dictEntryUsed[i]) found.unusedDictEntries.push_back(i);
+  }
+
+  if (args.json) {
+    WritePlanJson(found, dict);
+  } else {
+    PrintPlan(found, dict);
+    PrintPlain(found.Complete() ? "the patch would apply everything it is given\n"
+                                : "something would be skipped; see above\n");
+  }
+  return found.Complete() ? kExitSuccess : kExitFailure;
+}
+
+}  // namespace cli
+}  // namespace vemtra

@@ -1,0 +1,125 @@
+// rpkgpatch subtitles PACKAGE OUT.txt: a TXT dictionary template with one
+// record per subtitle chunk that the patch run would look up: the subtitle
+// key, the chunk's current text as the translation to replace, and where
+// the chunk is as the remark. The library's AddEntry puts the records in
+// key order and SaveToTXTFileA writes them, so that the translated template
+// serves as the run's dictionary as it is.
+#include <cstdio>
+#include <string>
+
+#include "cli/Verbs.h"
+#include "cli/Workbench.h"
+#include "cli/WorkbenchText.h"
+#include "patch/MovieSubtitles.h"
+#include "patch/PackageIndex.h"
+#include "patch/PatchRun.h"
+#include "util/FileRegion.h"
+
+namespace vemtra {
+namespace cli {
+
+namespace {
+
+// Positions in SubtitleChunk::words of the subtitle payload's own time
+// words: its time base (units per second), its start time and its
+// duration.
+constexpr uint32_t kIntervalWord = 7;
+constexpr uint32_t kStartWord = 8;
+constexpr uint32_t kDurationWord = 9;
+
+// Collects the template's records during the walk.
+struct TemplateBuilder {
+  TBCStringDict dict;
+  uint32_t chunks = 0;
+  uint32_t cutTexts = 0;  // texts longer than the walk hands out
+  bool outOfMemory = false;
+};
+
+std::string RemarkFor(const SubtitleChunk& chunk) {
+  return Format("entry %u, subtitle %u, chunk at offset %llu; start %u, duration %u, interval %u",
+                chunk.entryIndex, chunk.counter, static_cast<unsigned long long>(chunk.offset),
+                chunk.words[kStartWord], chunk.words[kDurationWord], chunk.words[kIntervalWord]);
+}
+
+void AddTemplateRecord(void* context, const SubtitleChunk& chunk) {
+  TemplateBuilder& builder = *static_cast<TemplateBuilder*>(context);
+  const std::string text(reinterpret_cast<const char*>(chunk.text), chunk.textLength);
+  if (chunk.textLength == kMaxVisitedTextSize) ++builder.cutTexts;
+  if (builder.dict.AddEntry(chunk.key, text.c_str(), RemarkFor(chunk).c_str()) == nullptr) {
+    builder.outOfMemory = true;
+  }
+  ++builder.chunks;
+}
+
+}  // namespace
+
+int RunSubtitlesVerb(int argc, char** argv) {
+  if (HandleVerbHelp(argc, argv)) return kExitSuccess;
+  const VerbArguments args = ParseVerbArguments(argc, argv, false);
+  if (!args.badOption.empty()) {
+    return UsageError("subtitles", ("unknown option " + args.badOption).c_str());
+  }
+  if (args.operands.size() != 2) return UsageError("subtitles", "expected 2 arguments");
+  const std::string& package = args.operands[0];
+  const std::string& out = args.operands[1];
+  if (PathExists(out)) {
+    return Fail("subtitles", out + ": already exists; the template goes to a new file");
+  }
+
+  PackageIndex index;
+  PatchOutcome outcome = ReadPackageHeader(package.c_str(), index);
+  if (outcome == PatchOutcome::kPatched) outcome = ReadPackageTable(package.c_str(), index);
+  if (outcome != PatchOutcome::kPatched) {
+    PrintCp936(PatchOutcomeMessage(outcome));
+    return Fail("subtitles", package + ": not a package the run can patch");
+  }
+
+  TemplateBuilder builder;
+  ByteBuffer window(0);
+  uint32_t movies = 0;
+  for (uint32_t i = 0; i < index.count(); ++i) {
+    const EntryExtent extent = index.Extent(i);
+    bool readFailed = false;
+    if (!IsMovieExtent(package.c_str(), extent, &readFailed)) {
+      if (readFailed) return Fail("subtitles", package + ": cannot be read");
+      continue;
+    }
+    ++movies;
+    const TransferStatus status =
+        WalkMovieSubtitles(i, MovieInFile(package.c_str(), extent.start, extent.length(), window),
+                           nullptr, AddTemplateRecord, &builder, nullptr);
+    if (status != TransferStatus::kOk) return Fail("subtitles", package + ": cannot be read");
+    if (builder.outOfMemory) return Fail("subtitles", "out of memory");
+  }
+  if (builder.chunks == 0) {
+    return Fail("subtitles", Format("%s: no subtitle chunk to translate (%u movies)",
+                                    package.c_str(), movies));
+  }
+
+  const int32_t written = builder.dict.SaveToTXTFileA(out.c_str());
+  const uint64_t size = FileRegionRead(out.c_str(), 0, 0, nullptr);
+  if (written <= 0 || size != static_cast<uint64_t>(written)) {
+    DeleteFileA(out.c_str());
+    return Fail("subtitles", out + ": could not be written");
+  }
+  PrintPlain(Format("wrote %u subtitle records from %u movies to %s\n", builder.chunks, movies,
+                    out.c_str()));
+  if (builder.cutTexts > 0) {
+    PrintPlain(Format("note: %u texts were longer than %u bytes and are cut in the template\n",
+                      builder.cutTexts, kMaxVisitedTextSize));
+  }
+
+  // The template is checked like any dictionary: a subtitle text that holds
+  // a marker sequence, for one, does not come back from the file intact.
+  TBCStringDict writtenBack;
+  const CheckedDictionary checked = CheckDictionaryFile(out, writtenBack, false);
+  if (HasDictionaryProblems(checked)) {
+    PrintPlain("the template has problems:\n");
+    PrintDictionaryCheck(checked, writtenBack);
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace cli
+}  // namespace vemtra

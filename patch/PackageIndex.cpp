@@ -1,0 +1,64 @@
+#include "patch/PackageIndex.h"
+
+#include <new>
+
+#include "patch/Transfer.h"
+#include "patch/UsmChunk.h"
+#include "util/FileRegion.h"
+
+namespace vemtra {
+
+PatchOutcome ReadPackageHeader(const char* path, PackageIndex& index) {
+  uint8_t head[kPackageHeaderSize] = {};
+  index.sourceSize = kFileRegionNoFile;
+  if (path != nullptr) {
+    index.sourceSize = FileRegionRead(path, 0, 0, nullptr);
+    FileRegionRead(path, 0, kPackageHeaderSize, head);
+  }
+  index.header = DecodePackageHeader(head);
+  switch (TestPackageHeader(index.header)) {
+    case HeaderVerdict::kBadMagic:
+      return PatchOutcome::kBadMagic;
+    case HeaderVerdict::kCountMismatch:
+      return PatchOutcome::kCountMismatch;
+    case HeaderVerdict::kValid:
+      break;
+  }
+  return PatchOutcome::kPatched;
+}
+
+PatchOutcome ReadPackageTable(const char* path, PackageIndex& index) {
+  const uint64_t tableSize = TableBlockSize(index.header);
+  if (index.sourceSize == kFileRegionNoFile ||
+      kPackageHeaderSize + tableSize > index.sourceSize) {
+    return PatchOutcome::kTableBlockPastEnd;
+  }
+  if (tableSize > ByteBuffer::kMaxSize) return PatchOutcome::kTableBlockTooLarge;
+  try {
+    index.table.Resize(static_cast<uint32_t>(tableSize));
+  } catch (const std::bad_alloc&) {
+    return PatchOutcome::kTableBlockTooLarge;
+  }
+  if (index.table.size > 0 &&
+      ReadExact(path, kPackageHeaderSize, index.table.size, index.table.data) !=
+          TransferStatus::kOk) {
+    return PatchOutcome::kSourceReadFailed;
+  }
+  if (FirstInvalidExtent(index.table, index.count(), index.sourceSize) < index.count()) {
+    return PatchOutcome::kBadDataOffsets;
+  }
+  return PatchOutcome::kPatched;
+}
+
+bool IsMovieExtent(const char* path, const EntryExtent& extent, bool* readFailed) {
+  *readFailed = false;
+  if (extent.length() < usm::kSignatureSize) return false;
+  uint8_t signature[usm::kSignatureSize];
+  if (ReadExact(path, extent.start, usm::kSignatureSize, signature) != TransferStatus::kOk) {
+    *readFailed = true;
+    return false;
+  }
+  return usm::HasSignature(signature, usm::kMovieSignature);
+}
+
+}  // namespace vemtra

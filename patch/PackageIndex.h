@@ -1,0 +1,52 @@
+// PackageIndex: the header and table block of a package, read and checked
+// the way the patch run reads them, for tools that look at a package
+// without patching it.
+#ifndef VEMTRA_PATCH_PACKAGEINDEX_H_
+#define VEMTRA_PATCH_PACKAGEINDEX_H_
+
+#include <cstdint>
+
+#include "patch/Package.h"
+#include "patch/PatchRun.h"
+#include "util/ByteBuffer.h"
+
+namespace vemtra {
+
+// A package's size, header and table block (byte k being package byte
+// 16 + k). Owns its table buffer.
+class PackageIndex {
+ public:
+  PackageIndex() : sourceSize(0), header{0, 0, 0, 0}, table(0) {}
+  PackageIndex(const PackageIndex&) = delete;
+  PackageIndex& operator=(const PackageIndex&) = delete;
+
+  uint32_t count() const { return header.subFileCount; }
+  // Entry index's extent (valid once ReadPackageTable succeeded).
+  EntryExtent Extent(uint32_t index) {
+    return ComputeEntryExtent(table, index, header.subFileCount, sourceSize);
+  }
+
+  uint64_t sourceSize;  // all ones when the package does not open
+  PackageHeader header;
+  ByteBuffer table;
+};
+
+// Takes the package's size and reads and tests its header (16 zero bytes
+// when it cannot be read). Returns kPatched when the header passes,
+// otherwise kBadMagic or kCountMismatch.
+PatchOutcome ReadPackageHeader(const char* path, PackageIndex& index);
+
+// After ReadPackageHeader: reads the table block and checks that every
+// entry's data lies in index order within the package. Returns kPatched, or
+// kTableBlockPastEnd, kTableBlockTooLarge, kSourceReadFailed or
+// kBadDataOffsets.
+PatchOutcome ReadPackageTable(const char* path, PackageIndex& index);
+
+// Whether the extent's data is a movie the run rebuilds: it holds at least
+// four bytes and they are "CRID". *readFailed is set when those bytes
+// cannot be read (the extent then counts as no movie).
+bool IsMovieExtent(const char* path, const EntryExtent& extent, bool* readFailed);
+
+}  // namespace vemtra
+
+#endif  // VEMTRA_PATCH_PACKAGEINDEX_H_

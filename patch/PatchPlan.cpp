@@ -1,0 +1,234 @@
+#include "patch/PatchPlan.h"
+
+#include <cstring>
+
+#include "patch/FileIdentity.h"
+#include "patch/MovieSubtitles.h"
+#include "patch/PackageIndex.h"
+#include "patch/ReplacementChoice.h"
+#include "util/ByteBuffer.h"
+#include "util/FileRegion.h"
+
+namespace vemtra {
+
+namespace {
+
+// A replacement name leaf begins with this; the index digits follow.
+constexpr char kLeafPrefix[] = "No.";
+constexpr size_t kLeafPrefixLength = sizeof kLeafPrefix - 1;
+
+bool IsBlank(const char* text) { return text == nullptr || text[0] == '\0'; }
+
+bool HasWildcard(const char* path) {
+  return std::strchr(path, '*') != nullptr || std::strchr(path, '?') != nullptr;
+}
+
+// Keeps the first failure the run would meet.
+void NoteFailure(PatchPlan& plan, PatchOutcome outcome) {
+  if (plan.verdict == PatchOutcome::kPatched) plan.verdict = outcome;
+}
+
+// The refusals of the run that concern the inputs a plan is given (the
+// output path is the run's own concern), in the run's order.
+PatchOutcome CheckInputPaths(const char* source, const char* dir, const char* dictionary,
+                             uint32_t count) {
+  if (!IsBlank(dictionary) && IsSameFile(dictionary, source)) {
+    return PatchOutcome::kDictionaryIsSource;
+  }
+  if (dir == nullptr) return PatchOutcome::kPatched;
+  if (IsSameFile(dir, source) || LiesInside(source, dir)) {
+    return PatchOutcome::kSourceInReplacementDir;
+  }
+  if (HasWildcard(dir)) return PatchOutcome::kReplacementDirWildcard;
+  if (IsFilesystemRoot(dir)) return PatchOutcome::kReplacementDirIsRoot;
+  if (!ReplacementNamesFit(dir, count)) return PatchOutcome::kReplacementDirTooLong;
+  return PatchOutcome::kPatched;
+}
+
+// Marks the dictionary entries the walk applies.
+struct UseMarker {
+  TBCStringDict* dict;
+  std::vector<bool>* used;
+};
+
+void MarkTranslation(void* context, const SubtitleChunk& chunk) {
+  const UseMarker& marker = *static_cast<UseMarker*>(context);
+  if (chunk.translation == nullptr) return;
+  const size_t index = static_cast<size_t>(chunk.translation - marker.dict->entries);
+  if (index < marker.used->size()) (*marker.used)[index] = true;
+}
+
+void PlanReplacement(PatchPlan& plan, const ReplacementChoice& choice, PlannedEntry& entry) {
+  entry.action = PlannedAction::kReplaced;
+  entry.kind = choice.kind;
+  entry.replacementSize = choice.size;
+  if (choice.kind == ReplacementKind::kPlain && choice.size >= kPlainReplacementLimit) {
+    NoteFailure(plan, PatchOutcome::kReplacementTooLarge);
+  }
+  entry.newSizeWord = ReplacementSizeWord(choice.kind, choice.size);
+}
+
+// A copied extent: a movie when its first four bytes are "CRID".
+void PlanCopy(PatchPlan& plan, const char* source, uint32_t index, const EntryExtent& extent,
+              TBCStringDict& dict, ByteBuffer& window, PlannedEntry& entry) {
+  entry.action = PlannedAction::kCopied;
+  bool readFailed = false;
+  const bool movie = IsMovieExtent(source, extent, &readFailed);
+  if (readFailed) NoteFailure(plan, PatchOutcome::kSourceReadFailed);
+  if (!movie) return;
+  entry.action = PlannedAction::kMovie;
+  UseMarker marker{&dict, &plan.dictEntryUsed};
+  MovieSubtitleStats stats{0, 0};
+  const TransferStatus status =
+      WalkMovieSubtitles(index, MovieInFile(source, entry.sourceOffset, entry.length, window),
+                         &dict, MarkTranslation, &marker, &stats);
+  if (status != TransferStatus::kOk) NoteFailure(plan, PatchOutcome::kSourceReadFailed);
+  entry.selected = stats.selected;
+  entry.translated = stats.translated;
+}
+
+void PlanEntries(PatchPlan& plan, const char* source, const char* dir, PackageIndex& index,
+                 TBCStringDict& dict) {
+  const uint32_t count = index.count();
+  ByteBuffer window(0);
+  plan.entries.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const EntryExtent extent = index.Extent(i);
+    PlannedEntry entry{};
+    entry.sourceOffset = extent.start;
+    entry.length = extent.length();
+    entry.storedSizeWord = EntryStoredSizeWord(index.table, i);
+    entry.newSizeWord = entry.storedSizeWord;
+    if (entry.length == 0) {
+      entry.action = PlannedAction::kEmpty;
+    } else {
+      const ReplacementChoice choice =
+          dir != nullptr ? ChooseReplacement(dir, i) : ReplacementChoice{false, {}, 0};
+      if (choice.found) {
+        PlanReplacement(plan, choice, entry);
+      } else {
+        PlanCopy(plan, source, i, extent, dict, window, entry);
+      }
+    }
+    switch (entry.action) {
+      case PlannedAction::kEmpty:
+        ++plan.empty;
+        break;
+      case PlannedAction::kReplaced:
+        ++plan.replaced;
+        break;
+      case PlannedAction::kCopied:
+        ++plan.copied;
+        break;
+      case PlannedAction::kMovie:
+        ++plan.movies;
+        plan.selectedChunks += entry.selected;
+        plan.translatedChunks += entry.translated;
+        break;
+    }
+    plan.entries.push_back(entry);
+  }
+}
+
+// Classifies the directory's names that the run will not take.
+void FindUnusedReplacements(PatchPlan& plan, const char* dir,
+                            const std::vector<std::string>& names) {
+  const uint32_t count = static_cast<uint32_t>(plan.entries.size());
+  for (const std::string& name : names) {
+    UnusedReplacement unused{name, UnusedReason::kNotAReplacement, 0, ReplacementKind::kPlain,
+                             ReplacementKind::kPlain};
+    if (!ParseReplacementLeafName(name, &unused.index, &unused.kind)) {
+      plan.unusedReplacements.push_back(unused);
+      continue;
+    }
+    if (unused.index >= count) {
+      unused.reason = UnusedReason::kNoSuchEntry;
+      plan.unusedReplacements.push_back(unused);
+      continue;
+    }
+    const PlannedEntry& entry = plan.entries[unused.index];
+    if (entry.action == PlannedAction::kEmpty) {
+      unused.reason = UnusedReason::kEntryEmpty;
+      plan.unusedReplacements.push_back(unused);
+      continue;
+    }
+    const bool taken = entry.action == PlannedAction::kReplaced;
+    if (taken && entry.kind == unused.kind) continue;
+    const uint64_t size = ProbeReplacement(dir, unused.index, unused.kind);
+    if (size == 0) {
+      unused.reason = UnusedReason::kEmpty;
+    } else if (size == kFileRegionNoFile) {
+      unused.reason = UnusedReason::kUnreadable;
+    } else if (taken) {
+      unused.reason = UnusedReason::kShadowed;
+      unused.takenKind = entry.kind;
+    } else {
+      continue;  // usable now, though the choice did not see it: it changed meanwhile
+    }
+    plan.unusedReplacements.push_back(unused);
+  }
+}
+
+}  // namespace
+
+const char* ReplacementKindName(ReplacementKind kind) {
+  switch (kind) {
+    case ReplacementKind::kS0:
+      return "s0";
+    case ReplacementKind::kS1:
+      return "s1";
+    case ReplacementKind::kPlain:
+      break;
+  }
+  return "plain";
+}
+
+std::string ReplacementLeafName(uint32_t index, ReplacementKind kind) {
+  // Formed in an empty directory: the name after its one backslash.
+  char name[kReplacementPathSize];
+  const int length = FormatReplacementName(name, "", index, kind);
+  return length > 1 ? std::string(name + 1, static_cast<size_t>(length - 1)) : std::string();
+}
+
+bool ParseReplacementLeafName(const std::string& name, uint32_t* index, ReplacementKind* kind) {
+  if (name.compare(0, kLeafPrefixLength, kLeafPrefix) != 0) return false;
+  uint64_t value = 0;
+  size_t digits = 0;
+  for (size_t i = kLeafPrefixLength; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+    value = value * 10 + static_cast<uint64_t>(name[i] - '0');
+    if (value > INT32_MAX) return false;
+    ++digits;
+  }
+  if (digits == 0) return false;
+  const uint32_t candidate = static_cast<uint32_t>(value);
+  for (ReplacementKind k : kReplacementSearchOrder) {
+    if (ReplacementLeafName(candidate, k) == name) {
+      *index = candidate;
+      *kind = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+PatchPlan PlanPatch(const char* sourcePath, const char* replacementDir,
+                    const std::vector<std::string>& dirNames, const char* dictionaryPath,
+                    TBCStringDict& dict) {
+  PatchPlan plan;
+  plan.dictEntryUsed.assign(dict.entries != nullptr ? dict.entryCount : 0, false);
+  PackageIndex index;
+  plan.verdict = ReadPackageHeader(sourcePath, index);
+  plan.sourceSize = index.sourceSize;
+  plan.header = index.header;
+  if (plan.verdict != PatchOutcome::kPatched) return plan;
+  const char* dir = IsBlank(replacementDir) ? nullptr : replacementDir;
+  plan.verdict = CheckInputPaths(sourcePath, dir, dictionaryPath, index.count());
+  if (plan.verdict != PatchOutcome::kPatched) return plan;
+  plan.verdict = ReadPackageTable(sourcePath, index);
+  if (plan.verdict != PatchOutcome::kPatched) return plan;
+  PlanEntries(plan, sourcePath, dir, index, dict);
+  if (dir != nullptr) FindUnusedReplacements(plan, dir, dirNames);
+  return plan;
+}
+
+}  // namespace vemtra

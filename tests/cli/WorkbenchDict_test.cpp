@@ -1,0 +1,299 @@
+// rpkgpatch dict check and dict sort: each problem that makes a translation
+// silently not apply is found (in the library's DictCheck and by the verb),
+// a clean file passes, and a sorted file passes the check.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dict/DictCheck.h"
+#include "dict/TBCStringDict.h"
+#include "gtest/gtest.h"
+#include "tests/cli/WorkbenchTestSupport.h"
+#include "tests/support/TestFiles.h"
+
+namespace vemtra {
+namespace test {
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// "没有找到 CHI 段结束关键字，第1个资源" in code page 936.
+const char kMissingChiEndOfRecord1[] =
+    "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD CHI \xB6\xCE\xBD\xE1\xCA\xF8\xB9\xD8\xBC\xFC\xD7\xD6"
+    "\xA3\xAC\xB5\xDA"
+    "1\xB8\xF6\xD7\xCA\xD4\xB4";
+
+std::string EngOf(const DictEntry& e) { return std::string(e.eng, e.engLen); }
+std::string ChiOf(const DictEntry& e) { return std::string(e.chi, e.chiLen); }
+
+// A binary dictionary file: format 1, the count, the records, and each
+// text followed by a zero byte in the pool.
+Bytes BinaryDictionary(const std::vector<std::vector<std::string>>& entries) {
+  Bytes records;
+  Bytes pool;
+  for (const std::vector<std::string>& texts : entries) {
+    uint32_t offsets[3];
+    for (size_t k = 0; k < 3; ++k) {
+      offsets[k] = static_cast<uint32_t>(pool.size());
+      pool.insert(pool.end(), texts[k].begin(), texts[k].end());
+      pool.push_back(0);
+    }
+    for (uint32_t offset : offsets) PutU32(records, offset);
+    for (size_t k = 0; k < 3; ++k) PutU32(records, static_cast<uint32_t>(texts[k].size()));
+  }
+  Bytes file;
+  PutU32(file, 1);
+  PutU32(file, static_cast<uint32_t>(entries.size()));
+  file.insert(file.end(), records.begin(), records.end());
+  file.insert(file.end(), pool.begin(), pool.end());
+  return file;
+}
+
+class WorkbenchDictTest : public testing::Test {
+ protected:
+  WorkbenchRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
+
+  // The library's check of text as its file holds it.
+  DictCheckReport Check(const std::string& text, TBCStringDict& dict) {
+    const std::string scratch = tmp_.File("scratch.txt");
+    return CheckTxtDictionary(text.c_str(), text.size(), dict, scratch.c_str());
+  }
+
+  ScopedTempDir tmp_;
+};
+
+struct CheckCase {
+  const char* name;
+  std::string text;
+  std::function<void(const DictCheckReport&, TBCStringDict&)> expect;
+  const char* shown;  // what the verb prints about it
+};
+
+std::vector<CheckCase> CheckCases() {
+  const std::string withZero = TxtRecords({{"a", "A"}}) + std::string(1, '\0') +
+                               TxtRecord(1, "b", "B") + TxtRecord(2, "c", "C");
+  const std::string withoutChiEnd =
+      TxtRecord(0, "a", "A") + "\r\ndravn_res_No.00000001\r\ndravn_res_ENG_Start\r\nb\r\n"
+                               "dravn_res_ENG_End\r\ndravn_res_CHI_Start\r\nB\r\n"
+                               "dravn_res_Remark00_Start\r\n\r\ndravn_res_Remark00_End\r\n";
+  const std::string lackingChi =
+      "\r\ndravn_res_No.00000000\r\ndravn_res_ENG_Start\r\na\r\ndravn_res_ENG_End\r\n"
+      "dravn_res_Remark00_Start\r\n\r\ndravn_res_Remark00_End\r\n" +
+      TxtRecord(1, "b", "B") + TxtRecord(2, "c", "C");
+  return {
+      {"out of order", TxtRecords({{"a", "A"}, {"c", "C"}, {"b", "B"}, {"d", "D"}}),
+       [](const DictCheckReport& r, TBCStringDict&) {
+         EXPECT_TRUE(r.outOfOrder);
+         EXPECT_EQ(1u, r.outOfOrderIndex);
+       },
+       "records 1 and 2 are out of key order"},
+      {"duplicate keys", TxtRecords({{"a", "A"}, {"b", "B1"}, {"b", "B2"}, {"c", "C"}, {"a", "A2"}}),
+       [](const DictCheckReport& r, TBCStringDict&) {
+         ASSERT_EQ(2u, r.duplicates.size());
+         EXPECT_EQ(1u, r.duplicates[0].first);
+         EXPECT_EQ(2u, r.duplicates[0].duplicate);
+         EXPECT_EQ(0u, r.duplicates[1].first);
+         EXPECT_EQ(4u, r.duplicates[1].duplicate);
+       },
+       "duplicate keys (2)"},
+      {"outer spaces", TxtRecords({{" a", "A"}, {"b", "B"}, {"c ", "C"}, {"d e", "D"}}),
+       [](const DictCheckReport& r, TBCStringDict&) {
+         EXPECT_EQ((std::vector<uint32_t>{0, 2}), r.spacedKeys);
+       },
+       "keys that begin or end with a space (2)"},
+      {"missing marker", withoutChiEnd,
+       [](const DictCheckReport& r, TBCStringDict& dict) {
+         EXPECT_TRUE(r.missingMarker);
+         EXPECT_EQ(kMissingChiEndOfRecord1, r.diagnostic);
+         EXPECT_EQ(1u, r.records);
+         EXPECT_EQ("a", EngOf(dict.entries[0]));
+       },
+       kMissingChiEndOfRecord1},
+      {"zero byte", withZero,
+       [](const DictCheckReport& r, TBCStringDict&) {
+         EXPECT_TRUE(r.zeroByte);
+         EXPECT_EQ(TxtRecords({{"a", "A"}}).size(), r.zeroByteOffset);
+         EXPECT_EQ(1u, r.records);
+         EXPECT_EQ(2u, r.hiddenRecords);
+       },
+       "2 more records after it are not loaded"},
+      {"text holding an end marker",
+       TxtRecords({{"a", "A"}, {"b", "cut dravn_res_CHI_End\r\nhere"}, {"c", "C"}}),
+       [](const DictCheckReport& r, TBCStringDict&) {
+         ASSERT_EQ(1u, r.strayMarkers.size());
+         EXPECT_EQ(1u, r.strayMarkers[0].record);
+         EXPECT_EQ(DictTextField::kChi, r.strayMarkers[0].field);
+       },
+       "in or after the chi text of #1"},
+      {"record lacking a section", lackingChi,
+       [](const DictCheckReport& r, TBCStringDict& dict) {
+         // Record 0 took record 1's CHI and Remark sections; record 1's
+         // key is lost.
+         EXPECT_EQ(2u, r.records);
+         EXPECT_EQ("B", ChiOf(dict.entries[0]));
+         ASSERT_EQ(4u, r.strayMarkers.size());
+         EXPECT_EQ(0u, r.strayMarkers[0].record);
+       },
+       "markers that are not part of any record (4)"},
+      {"no record", "just some text\r\n",
+       [](const DictCheckReport& r, TBCStringDict&) {
+         EXPECT_TRUE(r.loadRefused);
+         EXPECT_EQ(0u, r.records);
+       },
+       "holds no record"},
+  };
+}
+
+TEST_F(WorkbenchDictTest, CheckFindsEachProblem) {
+  for (const CheckCase& c : CheckCases()) {
+    SCOPED_TRACE(c.name);
+    TBCStringDict dict;
+    const DictCheckReport report = Check(c.text, dict);
+    EXPECT_TRUE(report.HasProblems());
+    c.expect(report, dict);
+  }
+}
+
+TEST_F(WorkbenchDictTest, CleanDictionaryPasses) {
+  // Texts with inner line breaks, empty texts, a key with an inner space and
+  // markers of other sections inside texts (which they keep) are all fine.
+  TBCStringDict dict;
+  const DictCheckReport report =
+      Check(TxtRecords({{"", "empty key"},
+                        {"a b", ""},
+                        {"line\r\nbreak", "x\r\ny"},
+                        {"m", "holds dravn_res_ENG_Start\r\n, dravn_res_ENG_End\r\n and \r\ndravn_res_No.1"}}),
+            dict);
+  EXPECT_FALSE(report.HasProblems());
+  EXPECT_EQ(4u, report.records);
+  EXPECT_TRUE(report.strayMarkers.empty());
+  EXPECT_TRUE(report.markerTexts.empty());
+}
+
+TEST_F(WorkbenchDictTest, BinaryFormIsCheckedLikeTheTxtForm) {
+  const std::string path = tmp_.File("dict.bin");
+  WriteBytes(path, BinaryDictionary({{"b", "B", ""},
+                                     {"a", "cut dravn_res_CHI_End\r\nhere", "r"},
+                                     {"c ", "C", ""}}));
+  TBCStringDict dict;
+  const DictCheckReport report = CheckBinDictionary(path.c_str(), dict, tmp_.File("s.txt").c_str());
+  EXPECT_TRUE(report.binary);
+  EXPECT_EQ(3u, report.records);
+  EXPECT_TRUE(report.outOfOrder);
+  EXPECT_EQ(0u, report.outOfOrderIndex);
+  EXPECT_EQ((std::vector<uint32_t>{2}), report.spacedKeys);
+  ASSERT_EQ(1u, report.markerTexts.size());
+  EXPECT_EQ(1u, report.markerTexts[0].index);
+  EXPECT_EQ(DictTextField::kChi, report.markerTexts[0].field);
+  EXPECT_FALSE(FileExists(tmp_.File("s.txt")));
+
+  if (WorkbenchToolPath().empty()) return;
+  const WorkbenchRun run = Run({"dict", "check", path});
+  EXPECT_EQ(1, run.status);
+  EXPECT_TRUE(TextContains(run.out, "binary form")) << run.out;
+  EXPECT_TRUE(TextContains(run.out, "do not survive a save and load")) << run.out;
+}
+
+TEST_F(WorkbenchDictTest, VerbShowsEachProblemAndExitsWithOne) {
+  if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  int n = 0;
+  for (const CheckCase& c : CheckCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string path = tmp_.File("case" + std::to_string(n++) + ".txt");
+    WriteText(path, c.text);
+    const WorkbenchRun run = Run({"dict", "check", path});
+    EXPECT_EQ(1, run.status) << run.out;
+    EXPECT_TRUE(TextContains(run.out, c.shown)) << run.out;
+    const WorkbenchRun json = Run({"dict", "check", "--json", path});
+    EXPECT_EQ(1, json.status);
+    EXPECT_TRUE(TextContains(json.out, "\"problems\": true")) << json.out;
+  }
+  const std::string clean = tmp_.File("clean.txt");
+  WriteText(clean, TxtRecords({{"a", "A"}, {"b", "B"}}));
+  const WorkbenchRun run = Run({"dict", "check", clean});
+  EXPECT_EQ(0, run.status) << run.out;
+  EXPECT_TRUE(TextContains(run.out, "no problems found"));
+
+  const std::string empty = tmp_.File("empty.txt");
+  WriteText(empty, "");
+  EXPECT_EQ(1, Run({"dict", "check", empty}).status);
+  EXPECT_EQ(1, Run({"dict", "check", tmp_.File("missing.txt")}).status);
+  EXPECT_EQ(2, Run({"dict", "check"}).status);
+  EXPECT_EQ(2, Run({"dict", "sieve", clean}).status);
+}
+
+TEST_F(WorkbenchDictTest, JsonCarriesTextsAsUtf8WithHexWhereTheyDoNotConvert) {
+  if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  const std::string path = tmp_.File("spaced.txt");
+  WriteText(path, TxtRecords({{std::string(" ") + kChineseWord936, "A"}, {" b\xFF", "B"}}));
+  const WorkbenchRun run = Run({"dict", "check", "--json", path});
+  EXPECT_EQ(1, run.status);
+  EXPECT_TRUE(TextContains(run.out, std::string("\"eng\": \" ") + kChineseWordUtf8 + "\""))
+      << run.out;
+  EXPECT_TRUE(TextContains(run.out, "\"eng\": \" b\xEF\xBF\xBD\"")) << run.out;
+  EXPECT_TRUE(TextContains(run.out, "\"engHex\": \"2062ff\"")) << run.out;
+  EXPECT_FALSE(TextContains(run.out, "\"engHex\": \"20d6d0cec4\""));
+}
+
+TEST_F(WorkbenchDictTest, SortedOutputPassesTheCheck) {
+  if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  const std::string in = tmp_.File("in.txt");
+  WriteText(in, TxtRecords({{"d", "D"}, {"b", "first b"}, {" a ", "A"}, {"b", "second b"},
+                            {"c", kChineseWord936}, {"a", "second a"}}));
+  const std::string out = tmp_.File("out.txt");
+  ASSERT_EQ(1, Run({"dict", "check", in}).status);
+
+  const WorkbenchRun sort = Run({"dict", "sort", in, out});
+  ASSERT_EQ(0, sort.status) << sort.err;
+  EXPECT_TRUE(TextContains(sort.out, "record 3 duplicates record 1")) << sort.out;
+  EXPECT_TRUE(TextContains(sort.out, "record 5 duplicates record 2")) << sort.out;
+  const WorkbenchRun check = Run({"dict", "check", out});
+  EXPECT_EQ(0, check.status) << check.out;
+
+  TBCStringDict sorted;
+  ASSERT_EQ(4u, sorted.LoadFromTXTText(ReadText(out).c_str()));
+  const Pairs expected = {{"a", "A"}, {"b", "first b"}, {"c", kChineseWord936}, {"d", "D"}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(expected[i].first, EngOf(sorted.entries[i]));
+    EXPECT_EQ(expected[i].second, ChiOf(sorted.entries[i]));
+  }
+}
+
+TEST_F(WorkbenchDictTest, SortRefusesWhatWouldLoseRecords) {
+  if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  const std::string existing = tmp_.File("existing.txt");
+  WriteText(existing, "keep");
+  const std::string good = tmp_.File("good.txt");
+  WriteText(good, TxtRecords({{"b", "B"}, {"a", "A"}}));
+  struct Case {
+    const char* name;
+    std::string text;  // empty: use good.txt
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"output exists", "", existing},
+      {"missing marker", TxtRecord(0, "a", "A") + "\r\ndravn_res_No.1\r\ndravn_res_ENG_Start\r\nb",
+       tmp_.File("o1.txt")},
+      {"zero byte", TxtRecord(0, "a", "A") + std::string(1, '\0') + TxtRecord(1, "b", "B"),
+       tmp_.File("o2.txt")},
+      {"cut text", TxtRecords({{"a", "x dravn_res_CHI_End\r\ny"}}), tmp_.File("o3.txt")},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string in = good;
+    if (!c.text.empty()) {
+      in = tmp_.File("in" + std::to_string(n++) + ".txt");
+      WriteText(in, c.text);
+    }
+    EXPECT_EQ(1, Run({"dict", "sort", in, c.out}).status);
+    if (c.out != existing) {
+      EXPECT_FALSE(FileExists(c.out));
+    }
+  }
+  EXPECT_EQ("keep", ReadText(existing));
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vemtra

@@ -1,0 +1,90 @@
+// rpkgpatch extract: the files it writes are replacements as the run
+// expects them, so patching with them unchanged gives the same sub-files.
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/cli/WorkbenchTestSupport.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/support/TestFiles.h"
+
+namespace vemtra {
+namespace test {
+namespace {
+
+class WorkbenchExtractTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    const SubtitledMovie movie({"a subtitle"});
+    PackageBuilder builder;
+    builder.AddSubFile(Pattern(40, 1));
+    builder.AddSubFile(movie.movie.bytes());
+    builder.AddSubFile(Bytes());  // empty extent
+    builder.AddSubFile(Pattern(25, 2), 0x00000000);
+    builder.AddSubFile(Pattern(9, 3));
+    builder.SetTrailer(B("trailing bytes of the last extent"));
+    source_ = tmp_.File("data.pc_rpkg");
+    original_ = builder.Build();
+    WriteBytes(source_, original_);
+  }
+
+  WorkbenchRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
+
+  ScopedTempDir tmp_;
+  std::string source_;
+  Bytes original_;
+};
+
+TEST_F(WorkbenchExtractTest, PatchingWithTheExtractedFilesKeepsEverySubFile) {
+  const std::string dir = tmp_.File("extracted");
+  const WorkbenchRun run = Run({"extract", source_, dir});
+  ASSERT_EQ(0, run.status) << run.err;
+  const ReadPackage before = ReadPackageBytes(original_);
+  for (uint32_t i = 0; i < 5; ++i) {
+    const std::string name = dir + "/No.0000000" + std::to_string(i);
+    if (i == 2) {
+      EXPECT_FALSE(FileExists(name));  // the run ignores replacements of empty entries
+    } else {
+      EXPECT_EQ(before.subFiles[i], ReadBytes(name)) << i;
+    }
+  }
+
+  const WorkbenchRun patched = Run({"patch", source_, dir, tmp_.File("out.tmp"), "-"});
+  ASSERT_EQ(0, patched.status) << patched.err;
+  const ReadPackage after = ReadPackageBytes(ReadBytes(source_));
+  ASSERT_TRUE(after.ok);
+  EXPECT_EQ(before.subFiles, after.subFiles);
+  EXPECT_EQ(before.header, after.header);
+  // As plain replacements, the entries' size words carry the flag.
+  for (uint32_t i = 0; i < 5; ++i) {
+    const uint32_t expected =
+        i == 2 ? before.entries[i].storedSizeWord
+               : static_cast<uint32_t>(before.subFiles[i].size()) | 0x80000000u;
+    EXPECT_EQ(expected, after.entries[i].storedSizeWord) << i;
+  }
+  EXPECT_FALSE(FileExists(dir));
+}
+
+TEST_F(WorkbenchExtractTest, WritesOnlyTheGivenEntriesAndNeverOverwrites) {
+  const std::string dir = tmp_.File("some");
+  ASSERT_EQ(0, Run({"extract", source_, dir, "3", "0"}).status);
+  EXPECT_TRUE(FileExists(dir + "/No.00000000"));
+  EXPECT_TRUE(FileExists(dir + "/No.00000003"));
+  EXPECT_FALSE(FileExists(dir + "/No.00000001"));
+
+  WriteText(dir + "/No.00000003", "edited by the author");
+  EXPECT_EQ(1, Run({"extract", source_, dir, "3", "4"}).status);
+  EXPECT_EQ("edited by the author", ReadText(dir + "/No.00000003"));
+  EXPECT_TRUE(FileExists(dir + "/No.00000004"));
+
+  EXPECT_EQ(1, Run({"extract", source_, dir, "5"}).status);
+  EXPECT_EQ(2, Run({"extract", source_, dir, "x"}).status);
+  EXPECT_EQ(2, Run({"extract", source_}).status);
+  WriteText(tmp_.File("not-a-package"), "hello");
+  EXPECT_EQ(1, Run({"extract", tmp_.File("not-a-package"), dir}).status);
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vemtra

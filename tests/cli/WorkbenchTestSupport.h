@@ -1,0 +1,63 @@
+// Helpers of the workbench verb tests: running the built rpkgpatch, movie
+// and package fixtures, and TXT dictionary texts written out by hand.
+#ifndef VEMTRA_TESTS_CLI_WORKBENCHTESTSUPPORT_H_
+#define VEMTRA_TESTS_CLI_WORKBENCHTESTSUPPORT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestFiles.h"
+#include "tests/support/UsmBuilder.h"
+
+namespace vemtra {
+namespace test {
+
+// The built program: VEMTRA_BUILD_DIR/cli/rpkgpatch; empty when the
+// variable is not set.
+std::string WorkbenchToolPath();
+
+struct WorkbenchRun {
+  int status = -1;  // exit status, -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs rpkgpatch with args, its output streams captured in files of tmp.
+WorkbenchRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& args);
+
+bool TextContains(const std::string& text, const std::string& part);
+
+// A movie with subtitles in two languages among its other chunks. subs are
+// the offsets of its language-0 subtitle chunks, in movie order.
+struct SubtitledMovie {
+  explicit SubtitledMovie(const std::vector<std::string>& texts);
+  UsmBuilder movie;
+  std::vector<size_t> subs;
+};
+
+// The movie's chunks in order, those at the given offsets rewritten with
+// their translations.
+Bytes RewrittenMovie(const UsmBuilder& movie, const std::map<size_t, std::string>& translations);
+
+// The chunks of a movie, split by their stored sizes (a damaged tail is
+// left out).
+std::vector<Bytes> SplitChunks(const Bytes& movie);
+
+// One TXT record as the library's writer lays it out, and a whole text of
+// records (eng, chi) numbered in order, without header and footer.
+std::string TxtRecord(uint32_t index, const std::string& eng, const std::string& chi,
+                      const std::string& remark = "");
+std::string TxtRecords(const std::vector<std::pair<std::string, std::string>>& entries);
+
+// "中文" in code page 936.
+extern const char kChineseWord936[];
+// The same two characters in UTF-8.
+extern const char kChineseWordUtf8[];
+
+}  // namespace test
+}  // namespace vemtra
+
+#endif  // VEMTRA_TESTS_CLI_WORKBENCHTESTSUPPORT_H_
