@@ -5,6 +5,7 @@
 #include "cli/Verbs.h"
 #include "cli/Workbench.h"
 #include "cli/WorkbenchText.h"
+#include "dict/BinaryForm.h"
 #include "util/FileRegion.h"
 
 namespace vemtra {
@@ -16,9 +17,6 @@ namespace {
 constexpr size_t kShownItems = 20;
 // Bytes of a text shown on one line.
 constexpr size_t kShownTextBytes = 100;
-
-// The binary form is recognised by its first four bytes.
-constexpr uint32_t kFormatProbeBytes = 4;
 
 const char* FileStateText(DictionaryFileState state) {
   switch (state) {
@@ -78,9 +76,9 @@ void WriteEntryJson(JsonWriter& json, uint32_t index, TBCStringDict& dict) {
 CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& dict,
                                       bool allowBinary) {
   CheckedDictionary checked;
-  uint8_t head[kFormatProbeBytes] = {};
+  uint8_t head[kBinFormatNumberBytes] = {};
   uint32_t got = 0;
-  FileRegionRead(path.c_str(), 0, kFormatProbeBytes, head, &got);
+  FileRegionRead(path.c_str(), 0, kBinFormatNumberBytes, head, &got);
   if (allowBinary && LooksLikeBinDictionary(head, got)) {
     checked.binary = true;
     checked.state = DictionaryFileState::kRead;

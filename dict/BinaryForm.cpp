@@ -8,7 +8,8 @@
 //   8 + 24 * N   string pool, to the end of the file
 // A record holds the eng, chi and remark offsets into the string pool, then
 // engLen, chiLen and remarkLen.
-#include <cstdint>
+#include "dict/BinaryForm.h"
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -22,7 +23,6 @@ namespace vemtra {
 
 namespace {
 
-constexpr uint32_t kFormatNumber = 1;
 constexpr int64_t kFormatOffset = 0;
 constexpr int64_t kCountOffset = 4;
 constexpr int64_t kRecordsOffset = 8;
@@ -149,9 +149,12 @@ void DiscardContent(TBCStringDict& dict) {
 // empty. Returns false, with the dictionary still empty, for a file that is
 // not a well-formed binary dictionary. Throws std::bad_alloc.
 bool ReadImage(const char* path, TBCStringDict& dict) {
-  uint32_t format = 0;
+  uint8_t format[kBinFormatNumberBytes];
   uint32_t count = 0;
-  if (!ReadLe32At(path, kFormatOffset, &format) || format != kFormatNumber) return false;
+  if (!ReadExactly(path, format, kFormatOffset, kBinFormatNumberBytes) ||
+      !BeginsWithBinFormatNumber(format, kBinFormatNumberBytes)) {
+    return false;
+  }
   if (!ReadLe32At(path, kCountOffset, &count)) return false;
   const uint32_t fileSize = static_cast<uint32_t>(HookedFileRead(path, nullptr, 0, 0));
   // The failure value -1 is far above the limit.
@@ -191,6 +194,10 @@ bool ReadImage(const char* path, TBCStringDict& dict) {
 }
 
 }  // namespace
+
+bool BeginsWithBinFormatNumber(const uint8_t* head, uint64_t size) {
+  return size >= kBinFormatNumberBytes && LoadLe32(head + kFormatOffset) == kBinFormatNumber;
+}
 
 uint32_t TBCStringDict::LoadFromBINFileA(const char* path) {
   // A path that cannot be resolved leaves the dictionary as it was, like

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "dict/BinaryForm.h"
+#include "dict/TxtForm.h"
 #include "platform/WinApi.h"
 #include "util/HookedFileIO.h"
 
@@ -11,19 +13,13 @@ namespace vemtra {
 
 namespace {
 
-// Every marker of the TXT form begins with this; a text without it cannot
-// be taken for a marker by the loaders.
-constexpr std::string_view kMarkerPrefix = "dravn_res_";
+// A text without the marker prefix cannot be taken for a marker by the
+// loaders.
+constexpr std::string_view kMarkerPrefix = kTxtMarkerPrefix;
 
-// The six section markers of the TXT form, as the loaders search them. The
-// loaders' own copies are private to the TXT form's implementation.
+// The section markers, start and end of each field in kFields' order.
 constexpr std::string_view kSectionMarkers[] = {
-    "dravn_res_ENG_Start\r\n",      "dravn_res_ENG_End\r\n",
-    "dravn_res_CHI_Start\r\n",      "dravn_res_CHI_End\r\n",
-    "dravn_res_Remark00_Start\r\n", "dravn_res_Remark00_End\r\n"};
-
-// The binary form starts with its format number, a little-endian u32.
-constexpr uint8_t kBinFormatNumber[4] = {1, 0, 0, 0};
+    kTxtEngStart, kTxtEngEnd, kTxtChiStart, kTxtChiEnd, kTxtRemarkStart, kTxtRemarkEnd};
 
 // A zero byte in the text stands in for this when the records behind it are
 // counted.
@@ -229,8 +225,7 @@ bool DictCheckReport::HasProblems() const {
 }
 
 bool LooksLikeBinDictionary(const uint8_t* head, uint64_t size) {
-  return size >= sizeof kBinFormatNumber &&
-         std::memcmp(head, kBinFormatNumber, sizeof kBinFormatNumber) == 0;
+  return BeginsWithBinFormatNumber(head, size);
 }
 
 DictCheckReport CheckTxtDictionary(const char* text, uint64_t size, TBCStringDict& dict,

@@ -26,6 +26,36 @@ uint32_t LeadingNumber(const char* text) {
   return value;
 }
 
+// The probes of both binary searches over the entries' `eng` texts: lo = 0,
+// hi = count - 1, mid = (lo + hi) / 2 in unsigned 32-bit arithmetic. place(eng)
+// tells where the sought item stands against eng: 1 (there), 2 (before it)
+// or 3 (after it). Returns true with *index at the match; otherwise false
+// with *index at the insertion point lo. A probed entry without an `eng`
+// ends the search without a match.
+template <typename Place>
+bool ProbeEntries(const DictEntry* entries, uint32_t count, Place place, uint32_t* index) {
+  uint32_t lo = 0;
+  uint32_t hi = count - 1;
+  while (lo <= hi) {
+    const uint32_t mid = static_cast<uint32_t>(lo + hi) / 2;
+    if (mid >= count || hi == kSearchEnded) break;
+    const char* eng = entries[mid].eng;
+    if (eng == nullptr) break;
+    const int32_t r = place(eng);
+    if (r == 1) {
+      *index = mid;
+      return true;
+    }
+    if (r == 2) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  *index = lo;
+  return false;
+}
+
 }  // namespace
 
 char* TrimSpaces(char* text, int32_t mode, uint32_t* outLength) {
@@ -65,35 +95,15 @@ int32_t TBCStringDict::CompareKeys(const char* a, const char* b) {
   }
 }
 
-// The probes follow lo = 0, hi = entryCount - 1, mid = (lo + hi) / 2 in
-// unsigned 32-bit arithmetic; callers and tests rely on which entry of a run
-// of equal keys is found. A probed entry without an `eng` ends the search
-// without a match.
+// Callers and tests rely on which entry of a run of equal keys the probes
+// (ProbeEntries) find.
 bool TBCStringDict::SearchKey(const char* t, uint32_t* index) const {
   if (entries == nullptr) {
     *index = 0;
     return false;
   }
-  uint32_t lo = 0;
-  uint32_t hi = entryCount - 1;
-  while (lo <= hi) {
-    const uint32_t mid = static_cast<uint32_t>(lo + hi) / 2;
-    if (mid >= entryCount || hi == kSearchEnded) break;
-    const char* eng = entries[mid].eng;
-    if (eng == nullptr) break;
-    const int32_t r = CompareKeys(t, eng);
-    if (r == 1) {
-      *index = mid;
-      return true;
-    }
-    if (r == 2) {
-      hi = mid - 1;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  *index = lo;
-  return false;
+  return ProbeEntries(
+      entries, entryCount, [t](const char* eng) { return CompareKeys(t, eng); }, index);
 }
 
 namespace {
@@ -140,22 +150,12 @@ int32_t TBCStringDict::FindIndexByKey(const char* key) {
 DictEntry* TBCStringDict::FindByNumber(uint32_t number) {
   try {
     if (entries == nullptr) return nullptr;
-    uint32_t lo = 0;
-    uint32_t hi = entryCount - 1;
-    while (lo <= hi) {
-      const uint32_t mid = static_cast<uint32_t>(lo + hi) / 2;
-      if (mid >= entryCount || hi == kSearchEnded) break;
-      const char* eng = entries[mid].eng;
-      if (eng == nullptr) break;
+    const auto place = [number](const char* eng) {
       const uint32_t value = LeadingNumber(eng);
-      if (number == value) return &entries[mid];
-      if (number > value) {
-        lo = mid + 1;
-      } else {
-        hi = mid - 1;
-      }
-    }
-    return nullptr;
+      return number == value ? 1 : number < value ? 2 : 3;
+    };
+    uint32_t index = 0;
+    return ProbeEntries(entries, entryCount, place, &index) ? &entries[index] : nullptr;
   } catch (...) {
     return nullptr;
   }

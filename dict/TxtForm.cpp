@@ -36,28 +36,21 @@ struct SectionForm {
   const char* missingEnd;
 };
 
-constexpr char kEngStart[] = "dravn_res_ENG_Start\r\n";
-constexpr char kEngEnd[] = "dravn_res_ENG_End\r\n";
-constexpr char kChiStart[] = "dravn_res_CHI_Start\r\n";
-constexpr char kChiEnd[] = "dravn_res_CHI_End\r\n";
-constexpr char kRemarkStart[] = "dravn_res_Remark00_Start\r\n";
-constexpr char kRemarkEnd[] = "dravn_res_Remark00_End\r\n";
-
 // "没有找到 ENG 段起始关键字，第%d个资源" and its five siblings.
 constexpr SectionForm kEngSection = {
-    kEngStart, kEngEnd,
+    kTxtEngStart, kTxtEngEnd,
     "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD ENG \xB6\xCE\xC6\xF0\xCA\xBC\xB9\xD8\xBC\xFC\xD7\xD6"
     "\xA3\xAC\xB5\xDA%d\xB8\xF6\xD7\xCA\xD4\xB4",
     "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD ENG \xB6\xCE\xBD\xE1\xCA\xF8\xB9\xD8\xBC\xFC\xD7\xD6"
     "\xA3\xAC\xB5\xDA%d\xB8\xF6\xD7\xCA\xD4\xB4"};
 constexpr SectionForm kChiSection = {
-    kChiStart, kChiEnd,
+    kTxtChiStart, kTxtChiEnd,
     "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD CHI \xB6\xCE\xC6\xF0\xCA\xBC\xB9\xD8\xBC\xFC\xD7\xD6"
     "\xA3\xAC\xB5\xDA%d\xB8\xF6\xD7\xCA\xD4\xB4",
     "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD CHI \xB6\xCE\xBD\xE1\xCA\xF8\xB9\xD8\xBC\xFC\xD7\xD6"
     "\xA3\xAC\xB5\xDA%d\xB8\xF6\xD7\xCA\xD4\xB4"};
 constexpr SectionForm kRemarkSection = {
-    kRemarkStart, kRemarkEnd,
+    kTxtRemarkStart, kTxtRemarkEnd,
     "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD Remark00 \xB6\xCE\xC6\xF0\xCA\xBC\xB9\xD8\xBC\xFC"
     "\xD7\xD6\xA3\xAC\xB5\xDA%d\xB8\xF6\xD7\xCA\xD4\xB4",
     "\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD Remark00 \xB6\xCE\xBD\xE1\xCA\xF8\xB9\xD8\xBC\xFC"
@@ -304,13 +297,13 @@ int32_t TBCStringDict::SaveToTXTFileA(const char* path) {
   size_t used = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const DictEntry& e = entries[i];
-    used += wsprintfA(out + used, kRecordOpenFormat, static_cast<int>(i), kEngStart);
+    used += wsprintfA(out + used, kRecordOpenFormat, static_cast<int>(i), kTxtEngStart);
     AppendText(out, &used, e.eng, e.engLen);
-    used += wsprintfA(out + used, kSectionSwitchFormat, kEngEnd, kChiStart);
+    used += wsprintfA(out + used, kSectionSwitchFormat, kTxtEngEnd, kTxtChiStart);
     AppendText(out, &used, e.chi, e.chiLen);
-    used += wsprintfA(out + used, kSectionSwitchFormat, kChiEnd, kRemarkStart);
+    used += wsprintfA(out + used, kSectionSwitchFormat, kTxtChiEnd, kTxtRemarkStart);
     AppendText(out, &used, e.remark, e.remarkLen);
-    used += wsprintfA(out + used, kRecordCloseFormat, kRemarkEnd);
+    used += wsprintfA(out + used, kRecordCloseFormat, kTxtRemarkEnd);
   }
 
   SYSTEMTIME utc;

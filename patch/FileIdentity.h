@@ -29,8 +29,10 @@ bool IsSameFile(const char* a, const char* b);
 
 // True when the file or directory that path names (it need not exist) lies
 // inside the existing directory dir, at any depth: dir is the directory that
-// holds path, or one of that directory's ancestors. Ancestors are reached
-// through "..", so on POSIX a path that reaches dir through a link counts.
+// holds path, or one of that directory's ancestors. Ancestors are those of
+// the directory a link or junction leads to (on POSIX through "..", on
+// Windows from the directory's final path), so a path that reaches dir
+// through a link counts.
 bool LiesInside(const char* path, const char* dir);
 
 // True when dir is an existing directory that is the root of a filesystem:

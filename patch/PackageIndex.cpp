@@ -1,5 +1,6 @@
 #include "patch/PackageIndex.h"
 
+#include <cstring>
 #include <new>
 
 #include "patch/Transfer.h"
@@ -9,13 +10,13 @@
 namespace vemtra {
 
 PatchOutcome ReadPackageHeader(const char* path, PackageIndex& index) {
-  uint8_t head[kPackageHeaderSize] = {};
+  std::memset(index.headerBytes, 0, kPackageHeaderSize);
   index.sourceSize = kFileRegionNoFile;
   if (path != nullptr) {
     index.sourceSize = FileRegionRead(path, 0, 0, nullptr);
-    FileRegionRead(path, 0, kPackageHeaderSize, head);
+    FileRegionRead(path, 0, kPackageHeaderSize, index.headerBytes);
   }
-  index.header = DecodePackageHeader(head);
+  index.header = DecodePackageHeader(index.headerBytes);
   switch (TestPackageHeader(index.header)) {
     case HeaderVerdict::kBadMagic:
       return PatchOutcome::kBadMagic;

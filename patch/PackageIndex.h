@@ -1,6 +1,6 @@
 // PackageIndex: the header and table block of a package, read and checked
-// the way the patch run reads them, for tools that look at a package
-// without patching it.
+// as the patch run reads them; the run and the tools that look at a package
+// without patching it share these reads.
 #ifndef VEMTRA_PATCH_PACKAGEINDEX_H_
 #define VEMTRA_PATCH_PACKAGEINDEX_H_
 
@@ -16,7 +16,7 @@ namespace vemtra {
 // 16 + k). Owns its table buffer.
 class PackageIndex {
  public:
-  PackageIndex() : sourceSize(0), header{0, 0, 0, 0}, table(0) {}
+  PackageIndex() : sourceSize(0), header{0, 0, 0, 0}, headerBytes{}, table(0) {}
   PackageIndex(const PackageIndex&) = delete;
   PackageIndex& operator=(const PackageIndex&) = delete;
 
@@ -28,11 +28,12 @@ class PackageIndex {
 
   uint64_t sourceSize;  // all ones when the package does not open
   PackageHeader header;
+  uint8_t headerBytes[kPackageHeaderSize];  // as read; zero where they could not be
   ByteBuffer table;
 };
 
 // Takes the package's size and reads and tests its header (16 zero bytes
-// when it cannot be read). Returns kPatched when the header passes,
+// when it cannot be read; a null path reads nothing). Returns kPatched when the header passes,
 // otherwise kBadMagic or kCountMismatch.
 PatchOutcome ReadPackageHeader(const char* path, PackageIndex& index);
 

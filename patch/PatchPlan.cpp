@@ -1,11 +1,9 @@
 #include "patch/PatchPlan.h"
 
-#include <cstring>
-
-#include "patch/FileIdentity.h"
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
 #include "patch/ReplacementChoice.h"
+#include "patch/RunPaths.h"
 #include "util/ByteBuffer.h"
 #include "util/FileRegion.h"
 
@@ -17,32 +15,9 @@ namespace {
 constexpr char kLeafPrefix[] = "No.";
 constexpr size_t kLeafPrefixLength = sizeof kLeafPrefix - 1;
 
-bool IsBlank(const char* text) { return text == nullptr || text[0] == '\0'; }
-
-bool HasWildcard(const char* path) {
-  return std::strchr(path, '*') != nullptr || std::strchr(path, '?') != nullptr;
-}
-
 // Keeps the first failure the run would meet.
 void NoteFailure(PatchPlan& plan, PatchOutcome outcome) {
   if (plan.verdict == PatchOutcome::kPatched) plan.verdict = outcome;
-}
-
-// The refusals of the run that concern the inputs a plan is given (the
-// output path is the run's own concern), in the run's order.
-PatchOutcome CheckInputPaths(const char* source, const char* dir, const char* dictionary,
-                             uint32_t count) {
-  if (!IsBlank(dictionary) && IsSameFile(dictionary, source)) {
-    return PatchOutcome::kDictionaryIsSource;
-  }
-  if (dir == nullptr) return PatchOutcome::kPatched;
-  if (IsSameFile(dir, source) || LiesInside(source, dir)) {
-    return PatchOutcome::kSourceInReplacementDir;
-  }
-  if (HasWildcard(dir)) return PatchOutcome::kReplacementDirWildcard;
-  if (IsFilesystemRoot(dir)) return PatchOutcome::kReplacementDirIsRoot;
-  if (!ReplacementNamesFit(dir, count)) return PatchOutcome::kReplacementDirTooLong;
-  return PatchOutcome::kPatched;
 }
 
 // Marks the dictionary entries the walk applies.
@@ -221,7 +196,7 @@ PatchPlan PlanPatch(const char* sourcePath, const char* replacementDir,
   plan.sourceSize = index.sourceSize;
   plan.header = index.header;
   if (plan.verdict != PatchOutcome::kPatched) return plan;
-  const char* dir = IsBlank(replacementDir) ? nullptr : replacementDir;
+  const char* dir = IsBlankPath(replacementDir) ? nullptr : replacementDir;
   plan.verdict = CheckInputPaths(sourcePath, dir, dictionaryPath, index.count());
   if (plan.verdict != PatchOutcome::kPatched) return plan;
   plan.verdict = ReadPackageTable(sourcePath, index);

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "dict/TBCStringDict.h"
-#include "patch/FileIdentity.h"
 #include "patch/MovieSubtitles.h"
 #include "patch/Package.h"
+#include "patch/PackageIndex.h"
 #include "patch/PatchMessages.h"
+#include "patch/ReplacementChoice.h"
+#include "patch/RunDictionary.h"
+#include "patch/RunPaths.h"
 #include "patch/Transfer.h"
-#include "patch/UsmChunk.h"
 #include "platform/WinApi.h"
 #include "util/ByteBuffer.h"
 #include "util/FileRegion.h"
@@ -28,9 +30,6 @@ namespace {
 // A step that lets the run go on reports this.
 constexpr PatchOutcome kGoOn = PatchOutcome::kPatched;
 
-// A dictionary file above this size is not read: the load would refuse it.
-constexpr uint64_t kDictionarySizeLimit = 200000000;
-
 // The closing shell deletion of the replacement directory.
 constexpr int kShellDeleteAttempts = 10;
 constexpr DWORD kShellDeletePauseMs = 100;
@@ -38,12 +37,6 @@ constexpr DWORD kShellDeletePauseMs = 100;
 // A ByteBuffer constructed with this size has a capacity of exactly
 // kCopyWindowSize (capacity = 2n + 32), so the copy window never grows.
 constexpr uint32_t kWindowInitialSize = (kCopyWindowSize - 32) / 2;
-
-bool IsBlank(const char* text) { return text == nullptr || text[0] == '\0'; }
-
-bool HasWildcard(const char* path) {
-  return std::strchr(path, '*') != nullptr || std::strchr(path, '?') != nullptr;
-}
 
 // The run's outcome for a failed transfer: a short read is charged to the
 // file being read (source or replacement).
@@ -97,9 +90,6 @@ class PatchSession {
   bool progressShown() const { return progressShown_; }
 
  private:
-  PatchOutcome ReadAndTestHeader();
-  PatchOutcome CheckPaths();
-  PatchOutcome ReadTableBlock();
   PatchOutcome CreateOutput();
   void LoadDictionary();
   PatchOutcome ProcessEntry(uint32_t index);
@@ -116,13 +106,9 @@ class PatchSession {
   const char* const dictionary_;
   const ProgressCallback callback_;
 
-  uint64_t sourceSize_;
-  PackageHeader header_;
-  uint8_t headerBytes_[kPackageHeaderSize];
-  uint32_t tableSize_;
-  ByteBuffer table_;     // the header first, then the table block
-  ByteBuffer dictText_;  // the dictionary file, zero-terminated
-  ByteBuffer window_;    // the one copy window for all sub-file data
+  PackageIndex package_;  // the source's size, header and table block
+  ByteBuffer dictText_;   // the dictionary file, zero-terminated
+  ByteBuffer window_;     // the one copy window for all sub-file data
   TBCStringDict dict_;
   std::vector<ConsumedReplacement> consumed_;
   bool outputCreated_;
@@ -133,30 +119,27 @@ PatchSession::PatchSession(const char* sourcePath, const char* replacementDir,
                            const char* outputPath, const char* dictionaryPath,
                            ProgressCallback callback)
     : source_(sourcePath),
-      replacementDir_(IsBlank(replacementDir) ? nullptr : replacementDir),
+      replacementDir_(IsBlankPath(replacementDir) ? nullptr : replacementDir),
       output_(outputPath),
       dictionary_(dictionaryPath),
       callback_(callback),
-      sourceSize_(kFileRegionNoFile),
-      header_{0, 0, 0, 0},
-      headerBytes_{},
-      tableSize_(0),
-      table_(kPackageHeaderSize),
       dictText_(0),
       window_(0),
       outputCreated_(false),
       progressShown_(false) {}
 
 PatchOutcome PatchSession::Run() {
-  PatchOutcome outcome = ReadAndTestHeader();
-  if (outcome == kGoOn) outcome = CheckPaths();
-  if (outcome == kGoOn) outcome = ReadTableBlock();
+  PatchOutcome outcome = ReadPackageHeader(source_, package_);
+  if (outcome == kGoOn) {
+    outcome = CheckRunPaths(source_, replacementDir_, output_, dictionary_, package_.count());
+  }
+  if (outcome == kGoOn) outcome = ReadPackageTable(source_, package_);
   if (outcome == kGoOn) outcome = CreateOutput();
   if (outcome != kGoOn) return outcome;
 
   LoadDictionary();
   window_.Resize(kWindowInitialSize);
-  const uint32_t count = header_.subFileCount;
+  const uint32_t count = package_.count();
   const float countAsFloat = static_cast<float>(count);
   for (uint32_t index = 0; index < count; ++index) {
     if (callback_ != nullptr) callback_(index, count);
@@ -166,7 +149,7 @@ PatchOutcome PatchSession::Run() {
     if (outcome != kGoOn) return outcome;
   }
 
-  PatchFxfgRecord(table_, header_.infoSize);
+  PatchFxfgRecord(package_.table, package_.header.infoSize);
   outcome = WriteTableBlock();
   if (outcome == kGoOn) outcome = ReplaceSource();
   if (outcome != kGoOn) return outcome;
@@ -180,79 +163,10 @@ void PatchSession::DiscardOutput() {
   outputCreated_ = false;
 }
 
-// Source size, the 16 header bytes (zero when they cannot be read), and the
-// header test.
-PatchOutcome PatchSession::ReadAndTestHeader() {
-  if (source_ != nullptr) {
-    sourceSize_ = FileRegionRead(source_, 0, 0, nullptr);
-    FileRegionRead(source_, 0, kPackageHeaderSize, table_.data);
-  }
-  std::memcpy(headerBytes_, table_.data, kPackageHeaderSize);
-  header_ = DecodePackageHeader(headerBytes_);
-  switch (TestPackageHeader(header_)) {
-    case HeaderVerdict::kBadMagic:
-      return PatchOutcome::kBadMagic;
-    case HeaderVerdict::kCountMismatch:
-      return PatchOutcome::kCountMismatch;
-    case HeaderVerdict::kValid:
-      break;
-  }
-  return kGoOn;
-}
-
-// Refusals of paths that would make the run destroy an input or delete more
-// than the replacement directory.
-PatchOutcome PatchSession::CheckPaths() {
-  if (IsBlank(output_)) return PatchOutcome::kNoOutputPath;
-  if (IsSameFile(output_, source_)) return PatchOutcome::kOutputIsSource;
-  if (!IsBlank(dictionary_) && IsSameFile(dictionary_, source_)) {
-    return PatchOutcome::kDictionaryIsSource;
-  }
-  if (!IsBlank(dictionary_) && IsSameFile(output_, dictionary_)) {
-    return PatchOutcome::kOutputIsDictionary;
-  }
-  if (replacementDir_ == nullptr) return kGoOn;
-  // A root holds everything, so it is named as such before the inside tests.
-  if (HasWildcard(replacementDir_)) return PatchOutcome::kReplacementDirWildcard;
-  if (IsFilesystemRoot(replacementDir_)) return PatchOutcome::kReplacementDirIsRoot;
-  if (IsSameFile(replacementDir_, source_) || LiesInside(source_, replacementDir_)) {
-    return PatchOutcome::kSourceInReplacementDir;
-  }
-  if (LiesInside(output_, replacementDir_)) return PatchOutcome::kOutputInReplacementDir;
-  if (!ReplacementNamesFit(replacementDir_, header_.subFileCount)) {
-    return PatchOutcome::kReplacementDirTooLong;
-  }
-  return kGoOn;
-}
-
-// Reads the table block into the table buffer and checks that every
-// entry's data lies in index order within the source.
-PatchOutcome PatchSession::ReadTableBlock() {
-  const uint64_t tableSize = TableBlockSize(header_);
-  if (sourceSize_ == kFileRegionNoFile || kPackageHeaderSize + tableSize > sourceSize_) {
-    return PatchOutcome::kTableBlockPastEnd;
-  }
-  if (tableSize > ByteBuffer::kMaxSize) return PatchOutcome::kTableBlockTooLarge;
-  tableSize_ = static_cast<uint32_t>(tableSize);
-  try {
-    table_.Resize(tableSize_);
-  } catch (const std::bad_alloc&) {
-    return PatchOutcome::kTableBlockTooLarge;
-  }
-  if (tableSize_ > 0 &&
-      ReadExact(source_, kPackageHeaderSize, tableSize_, table_.data) != TransferStatus::kOk) {
-    return PatchOutcome::kSourceReadFailed;
-  }
-  if (FirstInvalidExtent(table_, header_.subFileCount, sourceSize_) < header_.subFileCount) {
-    return PatchOutcome::kBadDataOffsets;
-  }
-  return kGoOn;
-}
-
 // The output: the header (created or emptied), then the source's table block.
 PatchOutcome PatchSession::CreateOutput() {
   outputCreated_ = true;
-  if (FileRegionWrite(output_, headerBytes_, 0, kPackageHeaderSize, CREATE_ALWAYS) !=
+  if (FileRegionWrite(output_, package_.headerBytes, 0, kPackageHeaderSize, CREATE_ALWAYS) !=
       int64_t{kPackageHeaderSize}) {
     return PatchOutcome::kWriteFailed;
   }
@@ -262,25 +176,17 @@ PatchOutcome PatchSession::CreateOutput() {
 // The whole dictionary file as zero-terminated text; a file that is
 // missing, unreadable or above the load's limit gives an empty dictionary.
 void PatchSession::LoadDictionary() {
-  const uint64_t size = dictionary_ != nullptr ? FileRegionRead(dictionary_, 0, 0, nullptr)
-                                               : kFileRegionNoFile;
-  const char* text = "";
-  if (size != kFileRegionNoFile && size > 0 && size <= kDictionarySizeLimit) {
-    dictText_.Resize(static_cast<uint32_t>(size));
-    if (ReadExact(dictionary_, 0, dictText_.size, dictText_.data) == TransferStatus::kOk) {
-      text = reinterpret_cast<const char*>(dictText_.data);
-    }
-  }
-  dict_.LoadFromTXTText(text);
+  ReadDictionaryText(dictionary_, dictText_);
+  LoadRunDictionary(dictText_, dict_);
 }
 
 // Entry index: its new data offset is the output's current end; its data is
 // a replacement file, or its extent of the source (rebuilt when a movie).
 PatchOutcome PatchSession::ProcessEntry(uint32_t index) {
-  const EntryExtent extent = ComputeEntryExtent(table_, index, header_.subFileCount, sourceSize_);
+  const EntryExtent extent = package_.Extent(index);
   const uint64_t position = FileRegionRead(output_, 0, 0, nullptr);
   if (position == kFileRegionNoFile) return PatchOutcome::kWriteFailed;
-  SetEntryDataOffset(table_, index, position);
+  SetEntryDataOffset(package_.table, index, position);
   if (extent.length() == 0) return kGoOn;
   if (replacementDir_ != nullptr) {
     bool used = false;
@@ -290,49 +196,44 @@ PatchOutcome PatchSession::ProcessEntry(uint32_t index) {
   return CopySourceExtent(index, extent);
 }
 
-// Appends the first usable replacement file of entry index (s0, s1, plain;
-// usable: it opens and is not empty) and sets the entry's size word.
+// Appends the replacement file ChooseReplacement takes for entry index, if
+// any, and sets the entry's size word.
 PatchOutcome PatchSession::AppendReplacement(uint32_t index, bool* used) {
-  for (ReplacementKind kind : kReplacementSearchOrder) {
-    char name[kReplacementPathSize];
-    FormatReplacementName(name, replacementDir_, index, kind);
-    const uint64_t size = FileRegionRead(name, 0, 0, nullptr);
-    if (size == 0 || size == kFileRegionNoFile) continue;
-    if (kind == ReplacementKind::kPlain && size >= kPlainReplacementLimit) {
-      return PatchOutcome::kReplacementTooLarge;
-    }
-    const PatchOutcome outcome = OutcomeOf(CopyExtent(name, 0, size, output_, window_),
-                                           PatchOutcome::kReplacementReadFailed);
-    if (outcome != kGoOn) return outcome;
-    SetEntryStoredSizeWord(table_, index, ReplacementSizeWord(kind, size));
-    consumed_.push_back(ConsumedReplacement{index, kind});
-    *used = true;
-    return kGoOn;
+  const ReplacementChoice choice = ChooseReplacement(replacementDir_, index);
+  if (!choice.found) return kGoOn;
+  if (choice.kind == ReplacementKind::kPlain && choice.size >= kPlainReplacementLimit) {
+    return PatchOutcome::kReplacementTooLarge;
   }
+  char name[kReplacementPathSize];
+  FormatReplacementName(name, replacementDir_, index, choice.kind);
+  const PatchOutcome outcome = OutcomeOf(CopyExtent(name, 0, choice.size, output_, window_),
+                                         PatchOutcome::kReplacementReadFailed);
+  if (outcome != kGoOn) return outcome;
+  SetEntryStoredSizeWord(package_.table, index, ReplacementSizeWord(choice.kind, choice.size));
+  consumed_.push_back(ConsumedReplacement{index, choice.kind});
+  *used = true;
   return kGoOn;
 }
 
 // Appends the source bytes of the extent; a movie (first four bytes "CRID")
 // has its subtitles rebuilt on the way.
 PatchOutcome PatchSession::CopySourceExtent(uint32_t index, const EntryExtent& extent) {
-  uint8_t signature[usm::kSignatureSize] = {};
-  if (extent.length() >= usm::kSignatureSize &&
-      ReadExact(source_, extent.start, usm::kSignatureSize, signature) != TransferStatus::kOk) {
-    return PatchOutcome::kSourceReadFailed;
-  }
+  bool readFailed = false;
+  const bool movie = IsMovieExtent(source_, extent, &readFailed);
+  if (readFailed) return PatchOutcome::kSourceReadFailed;
   const TransferStatus status =
-      usm::HasSignature(signature, usm::kMovieSignature)
-          ? StreamMovieSubtitles(index, source_, extent.start, extent.length(), dict_, output_,
-                                 window_, nullptr)
-          : CopyExtent(source_, extent.start, extent.length(), output_, window_);
+      movie ? StreamMovieSubtitles(index, source_, extent.start, extent.length(), dict_, output_,
+                                   window_, nullptr)
+            : CopyExtent(source_, extent.start, extent.length(), output_, window_);
   return OutcomeOf(status, PatchOutcome::kSourceReadFailed);
 }
 
 PatchOutcome PatchSession::WriteTableBlock() {
-  if (tableSize_ == 0) return kGoOn;
+  const ByteBuffer& table = package_.table;
+  if (table.size == 0) return kGoOn;
   const int64_t written =
-      FileRegionWrite(output_, table_.data, kPackageHeaderSize, tableSize_, OPEN_ALWAYS);
-  return written == int64_t{tableSize_} ? kGoOn : PatchOutcome::kWriteFailed;
+      FileRegionWrite(output_, table.data, kPackageHeaderSize, table.size, OPEN_ALWAYS);
+  return written == int64_t{table.size} ? kGoOn : PatchOutcome::kWriteFailed;
 }
 
 // Flushes the output and renames it over the source in one step.

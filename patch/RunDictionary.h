@@ -8,12 +8,13 @@
 #include <cstdint>
 
 #include "dict/TBCStringDict.h"
+#include "dict/TxtForm.h"
 #include "util/ByteBuffer.h"
 
 namespace vemtra {
 
 // A dictionary file above this size is not read: the load would refuse it.
-constexpr uint64_t kRunDictionarySizeLimit = 200000000;
+constexpr uint64_t kRunDictionarySizeLimit = kMaxTxtTextBytes;
 
 // What became of the dictionary file.
 enum class DictionaryFileState {

@@ -1,15 +1,15 @@
 // Console output of code page 936 text on POSIX.
 #include "platform/WinApi.h"
 
-#include <errno.h>
-#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <stdio.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
+
+#include "platform/TextConversion.h"
 
 namespace vemtra {
 namespace {
@@ -30,36 +30,16 @@ std::string TerminalEncoding() {
   return codeset;
 }
 
-// Converts text from code page 936; bytes that do not convert pass as '?'.
-std::string FromCp936(const char* text, size_t len, const char* target) {
-  iconv_t cd = iconv_open(target, "GBK");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text, len);
-  std::string out;
-  char buf[1024];
-  char* in = const_cast<char*>(text);
-  size_t inLeft = len;
-  while (inLeft > 0) {
-    char* o = buf;
-    size_t oLeft = sizeof buf;
-    const size_t rc = iconv(cd, &in, &inLeft, &o, &oLeft);
-    out.append(buf, sizeof buf - oLeft);
-    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-      out.push_back('?');
-      ++in;
-      --inLeft;
-    }
-  }
-  iconv_close(cd);
-  return out;
-}
-
 }  // namespace
 
 void ConsoleWriteCp936(const char* text, size_t len) {
   if (text == nullptr || len == 0) return;
   if (isatty(STDOUT_FILENO)) {
-    const std::string shown = FromCp936(text, len, TerminalEncoding().c_str());
-    fwrite(shown.data(), 1, shown.size(), stdout);
+    // Bytes that do not convert pass as '?'; without a converter, all pass.
+    ConvertedText shown{std::string(text, len), true};
+    ConvertText(std::string_view(text, len), kEncodingCp936, TerminalEncoding().c_str(), "?",
+                &shown);
+    fwrite(shown.text.data(), 1, shown.text.size(), stdout);
   } else {
     fwrite(text, 1, len, stdout);
   }

@@ -1,8 +1,6 @@
 // The rpkgpatch host as a user runs it: the built program, its exit status
 // and its two output streams.
-#include <fcntl.h>
 #include <limits.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "tests/support/PackageBuilder.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestFiles.h"
 
 namespace vemtra {
@@ -29,38 +28,10 @@ std::string ToolPath() {
   return dir.substr(0, dir.rfind('/')) + "/cli/rpkgpatch";
 }
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-ToolRun RunTool(const ScopedTempDir& tmp, const std::vector<std::string>& args) {
-  ToolRun run;
-  const std::string outPath = tmp.File(".stdout"), errPath = tmp.File(".stderr");
-  const std::string tool = ToolPath();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(tool.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-    execv(tool.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    run.status = WEXITSTATUS(status);
-  }
-  run.out = ReadText(outPath);
-  run.err = ReadText(errPath);
-  std::remove(outPath.c_str());
-  std::remove(errPath.c_str());
-  return run;
+ProgramRun RunTool(const ScopedTempDir& tmp, const std::vector<std::string>& args) {
+  std::vector<std::string> command = {ToolPath()};
+  command.insert(command.end(), args.begin(), args.end());
+  return RunProgram(tmp, command);
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -73,19 +44,19 @@ bool Contains(const Bytes& bytes, const std::string& part) {
 
 class RpkgpatchTest : public testing::Test {
  protected:
-  ToolRun Run(const std::vector<std::string>& args) { return RunTool(tmp_, args); }
+  ProgramRun Run(const std::vector<std::string>& args) { return RunTool(tmp_, args); }
   ScopedTempDir tmp_;
 };
 
 TEST_F(RpkgpatchTest, HelpGoesToStdout) {
   for (const char* option : {"--help", "-h"}) {
-    const ToolRun r = Run({option});
+    const ProgramRun r = Run({option});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(Contains(r.out, "usage: rpkgpatch <verb>")) << r.out;
     EXPECT_TRUE(Contains(r.out, "rpkgpatch patch SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY"));
     EXPECT_EQ(r.err, "");
   }
-  const ToolRun verbHelp = Run({"list", "--help"});
+  const ProgramRun verbHelp = Run({"list", "--help"});
   EXPECT_EQ(verbHelp.status, 0);
   EXPECT_TRUE(Contains(verbHelp.out, "usage: rpkgpatch list PACKAGE")) << verbHelp.out;
 }
@@ -102,7 +73,7 @@ TEST_F(RpkgpatchTest, UsageErrorsExitTwoWithTheUsageOnStderr) {
       {"example"},
   };
   for (const auto& args : wrong) {
-    const ToolRun r = Run(args);
+    const ProgramRun r = Run(args);
     const std::string shown = args.empty() ? "(none)" : args[0];
     EXPECT_EQ(r.status, 2) << shown;
     EXPECT_EQ(r.out, "") << shown;
@@ -115,7 +86,7 @@ TEST_F(RpkgpatchTest, ExampleListPatchList) {
   ASSERT_EQ(Run({"example", dir}).status, 0);
   const std::string package = dir + "/pc_rpkg";
 
-  const ToolRun before = Run({"list", package});
+  const ProgramRun before = Run({"list", package});
   EXPECT_EQ(before.status, 0) << before.err;
   EXPECT_TRUE(Contains(before.out, "6 sub-files")) << before.out;
   EXPECT_TRUE(Contains(before.out, "movie, 3 subtitle chunks selected")) << before.out;
@@ -123,7 +94,7 @@ TEST_F(RpkgpatchTest, ExampleListPatchList) {
   const Bytes original = ReadBytes(package);
   EXPECT_TRUE(Contains(original, "Welcome to the example."));
 
-  const ToolRun patch = Run({"patch", package, dir + "/replacements", dir + "/pc_rpkg.tmp",
+  const ProgramRun patch = Run({"patch", package, dir + "/replacements", dir + "/pc_rpkg.tmp",
                              dir + "/dictionary.txt"});
   EXPECT_EQ(patch.status, 0) << patch.err;
   EXPECT_TRUE(Contains(patch.out, "\n" "patched " + package + "\n")) << patch.out;
@@ -147,32 +118,32 @@ TEST_F(RpkgpatchTest, ExampleListPatchList) {
   EXPECT_TRUE(Contains(movie, "This line has no translation."));
   EXPECT_TRUE(Contains(movie, "Bienvenue dans l'exemple."));
 
-  const ToolRun after = Run({"list", package});
+  const ProgramRun after = Run({"list", package});
   EXPECT_EQ(after.status, 0);
   EXPECT_TRUE(Contains(after.out, "value 0x01000100")) << after.out;
   EXPECT_TRUE(Contains(after.out, "0x80000015")) << after.out;
 }
 
 TEST_F(RpkgpatchTest, FailuresExitOneWithTheReason) {
-  const ToolRun missing = Run({"patch", tmp_.File("missing"), "-", tmp_.File("out"), "-"});
+  const ProgramRun missing = Run({"patch", tmp_.File("missing"), "-", tmp_.File("out"), "-"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_TRUE(Contains(missing.err, "not a pc_rpkg package")) << missing.err;
   // The library's own message, in code page 936, is on stdout.
   EXPECT_TRUE(Contains(missing.out, "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3")) << missing.out;
 
   WriteText(tmp_.File("not-a-package"), "hello, world, this is text");
-  const ToolRun list = Run({"list", tmp_.File("not-a-package")});
+  const ProgramRun list = Run({"list", tmp_.File("not-a-package")});
   EXPECT_EQ(list.status, 1);
   EXPECT_TRUE(Contains(list.err, "wrong magic")) << list.err;
 
   ASSERT_EQ(Run({"example", tmp_.File("ex")}).status, 0);
-  const ToolRun again = Run({"example", tmp_.File("ex")});
+  const ProgramRun again = Run({"example", tmp_.File("ex")});
   EXPECT_EQ(again.status, 1);
   EXPECT_TRUE(Contains(again.err, "already exists")) << again.err;
 
   // A refused patch leaves everything in place.
   const std::string ex = tmp_.File("ex");
-  const ToolRun refused = Run({"patch", ex + "/pc_rpkg", ex, ex + "/out", ex + "/dictionary.txt"});
+  const ProgramRun refused = Run({"patch", ex + "/pc_rpkg", ex, ex + "/out", ex + "/dictionary.txt"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_TRUE(Contains(refused.err, "inside the replacement directory")) << refused.err;
   EXPECT_TRUE(FileExists(ex + "/replacements/No.00000001"));

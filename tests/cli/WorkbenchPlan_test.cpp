@@ -145,6 +145,30 @@ TEST_F(WorkbenchPlanFixture, PredictsWhatTheRunDoes) {
   EXPECT_EQ(plan.translatedChunks, translatedInOutput);
 }
 
+// The plan meets the run's path refusals in the run's order: a root is named
+// as such although the source lies inside it, and the dictionary test comes
+// before the replacement directory's.
+TEST_F(WorkbenchPlanFixture, RefusesPathsInTheRunsOrder) {
+  struct Case {
+    std::string dir;
+    std::string dictionary;
+    PatchOutcome verdict;
+  };
+  const std::vector<Case> cases = {
+      {"/", dictionary_, PatchOutcome::kReplacementDirIsRoot},
+      {tmp_.path(), dictionary_, PatchOutcome::kSourceInReplacementDir},
+      {dir_ + "/*", dictionary_, PatchOutcome::kReplacementDirWildcard},
+      {"/", source_, PatchOutcome::kDictionaryIsSource},
+      {"", source_, PatchOutcome::kDictionaryIsSource},
+  };
+  for (const Case& c : cases) {
+    TBCStringDict dict;
+    EXPECT_EQ(c.verdict,
+              PlanPatch(source_.c_str(), c.dir.c_str(), {}, c.dictionary.c_str(), dict).verdict)
+        << c.dir << " " << c.dictionary;
+  }
+}
+
 TEST_F(WorkbenchPlanFixture, VerbReportsWhatWillBeSkippedAndChangesNothing) {
   if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   const TreeSnapshot beforeTree = SnapshotTree(tmp_.path());

@@ -1,9 +1,5 @@
 #include "tests/cli/WorkbenchTestSupport.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,32 +16,9 @@ std::string WorkbenchToolPath() {
 }
 
 WorkbenchRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& args) {
-  WorkbenchRun run;
-  const std::string outPath = tmp.File(".workbench-stdout");
-  const std::string errPath = tmp.File(".workbench-stderr");
-  const std::string tool = WorkbenchToolPath();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(tool.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-    execv(tool.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    run.status = WEXITSTATUS(status);
-  }
-  run.out = ReadText(outPath);
-  run.err = ReadText(errPath);
-  std::remove(outPath.c_str());
-  std::remove(errPath.c_str());
-  return run;
+  std::vector<std::string> command = {WorkbenchToolPath()};
+  command.insert(command.end(), args.begin(), args.end());
+  return RunProgram(tmp, command);
 }
 
 bool TextContains(const std::string& text, const std::string& part) {

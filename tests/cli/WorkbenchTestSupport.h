@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UsmBuilder.h"
 
@@ -19,11 +20,7 @@ namespace test {
 // variable is not set.
 std::string WorkbenchToolPath();
 
-struct WorkbenchRun {
-  int status = -1;  // exit status, -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
+using WorkbenchRun = ProgramRun;
 
 // Runs rpkgpatch with args, its output streams captured in files of tmp.
 WorkbenchRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& args);

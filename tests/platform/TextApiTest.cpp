@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/TextConversion.h"
 #include "platform/WinApi.h"
 #include "tests/support/TestFiles.h"
 
@@ -82,10 +83,43 @@ TEST(GetSystemTimeTest, ReportsUtc) {
   EXPECT_EQ(check.tm_wday, st.wDayOfWeek);
 }
 
-#ifndef _WIN32
 // "进度" (progress) in code page 936 and in UTF-8.
 const char kProgressCp936[] = "\xBD\xF8\xB6\xC8";
 const char kProgressUtf8[] = "\xE8\xBF\x9B\xE5\xBA\xA6";
+
+TEST(ConvertTextTest, ReplacesEachByteThatDoesNotConvert) {
+  struct Case {
+    std::string text;
+    const char* from;
+    const char* to;
+    std::string expected;
+    bool lossless;
+  };
+  const Case cases[] = {
+      {std::string("a") + kProgressCp936 + "b", kEncodingCp936, kEncodingUtf8,
+       std::string("a") + kProgressUtf8 + "b", true},
+      {"", kEncodingCp936, kEncodingUtf8, "", true},
+      // 0xFF starts no character; a lead byte at the end is incomplete.
+      {"x\xFFy\xBD", kEncodingCp936, kEncodingUtf8, "x?y?", false},
+      // A lead byte whose trail does not fit: the lead byte alone is lost.
+      {"\xBD\x01", kEncodingCp936, kEncodingUtf8, "?\x01", false},
+      {std::string(kProgressUtf8) + "\xE8", kEncodingUtf8, kEncodingCp936,
+       std::string(kProgressCp936) + "?", false},
+      // U+1F600 has no character in code page 936: each of its bytes is lost.
+      {"a\xF0\x9F\x98\x80", kEncodingUtf8, kEncodingCp936, "a????", false},
+  };
+  for (const Case& c : cases) {
+    ConvertedText out{"unchanged", true};
+    ASSERT_TRUE(ConvertText(c.text, c.from, c.to, "?", &out)) << c.text;
+    EXPECT_EQ(c.expected, out.text) << c.text;
+    EXPECT_EQ(c.lossless, out.lossless) << c.text;
+  }
+  ConvertedText out{"unchanged", true};
+  EXPECT_FALSE(ConvertText("abc", "NO-SUCH-ENCODING", kEncodingUtf8, "?", &out));
+  EXPECT_EQ("unchanged", out.text);
+}
+
+#ifndef _WIN32
 
 // Runs ConsoleWriteCp936 in a child whose standard output is outFd, with the
 // given locale environment.

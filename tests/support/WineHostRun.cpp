@@ -1,15 +1,12 @@
 #include "tests/support/WineHostRun.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <iconv.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <sstream>
 
+#include "platform/TextConversion.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestFiles.h"
 
 namespace vemtra {
@@ -33,36 +30,6 @@ std::string EnvOr(const char* name, const char* fallback) {
 
 std::string HostArgument(const char* path) {
   return path == nullptr ? kHostNullArgument : ToWinePath(path);
-}
-
-// Runs argv with standard output and error sent to the two files; returns
-// the exit status, 128 + the signal for a killed child, or -1.
-int RunRedirected(const std::vector<std::string>& args, const std::string& outPath,
-                  const std::string& errPath) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0) _exit(126);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
 }
 
 // Collects the host's events from its standard error; other lines (Wine's
@@ -100,25 +67,9 @@ std::string LocaleName() {
 // text converted from UTF-8 to the code page; unconvertible bytes pass as '?'
 // (as Wine passes them to an ANSI program).
 std::string FromUtf8(const std::string& text, const char* codePage) {
-  iconv_t cd = iconv_open(codePage, "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
-  std::string out;
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char buf[256];
-  while (inLeft > 0) {
-    char* o = buf;
-    size_t oLeft = sizeof buf;
-    const size_t rc = iconv(cd, &in, &inLeft, &o, &oLeft);
-    out.append(buf, sizeof buf - oLeft);
-    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-      out.push_back('?');
-      ++in;
-      --inLeft;
-    }
-  }
-  iconv_close(cd);
-  return out;
+  ConvertedText converted{text, true};
+  ConvertText(text, kEncodingUtf8, codePage, "?", &converted);
+  return converted.text;
 }
 
 }  // namespace
@@ -150,9 +101,6 @@ WineHostResult RunPatchUnderWine(const std::string& host, const char* sourcePath
     return result;
   }
   ScopedTempDir capture;
-  const std::string outPath = capture.File("stdout");
-  const std::string errPath = capture.File("stderr");
-
   std::vector<std::string> args = {EnvOr("VEMTRA_WINE", kDefaultWine), host};
   if (!withCallback) args.push_back(kHostNoCallbackOption);
   args.push_back(HostArgument(sourcePath));
@@ -160,13 +108,13 @@ WineHostResult RunPatchUnderWine(const std::string& host, const char* sourcePath
   args.push_back(HostArgument(outputPath));
   args.push_back(HostArgument(dictionaryPath));
 
-  const int status = RunRedirected(args, outPath, errPath);
-  result.stdoutBytes = ReadText(outPath);
-  const std::string err = ReadText(errPath);
-  const bool returned = ParseHostEvents(err, &result);
-  if (status != 0 || !returned) {
-    result.error = "Windows host exited with status " + std::to_string(status) +
-                   (returned ? "" : " before the export returned") + "; its standard error:\n" + err;
+  const ProgramRun run = RunProgram(capture, args);
+  result.stdoutBytes = run.out;
+  const bool returned = ParseHostEvents(run.err, &result);
+  if (run.status != 0 || !returned) {
+    result.error = "Windows host exited with status " + std::to_string(run.status) +
+                   (returned ? "" : " before the export returned") + "; its standard error:\n" +
+                   run.err;
   }
   return result;
 }
