@@ -14,6 +14,7 @@
 
 #include "bench/BenchRandom.h"
 #include "bench/SyntheticDict.h"
+#include "dict/TxtForm.h"
 
 namespace vemtra {
 namespace bench {
@@ -48,7 +49,7 @@ SyntheticEntry MakeEntry(uint64_t n, BenchRandom& rng) {
   uint8_t words[40];
   FillChunkWords(words, rng, counter);
   SyntheticEntry e;
-  e.eng = FormatSubtitleKey(3 + kEntryIndexStep * movie, counter, words);
+  e.eng = SubtitleKeyOf(3 + kEntryIndexStep * movie, counter, words);
   e.chi = rng.Cp936Text(rng.Range(8, 56));
   return e;
 }
@@ -111,8 +112,9 @@ int Main(int argc, char** argv) {
     }
     const uint64_t bytes = TxtDictionarySize(dict);
     std::printf("txt %s entries %zu bytes %" PRIu64 "%s\n", txtPath.c_str(), dict.size(), bytes,
-                bytes > kDictionaryFileLimit ? " (above the loaders' limit)" : "");
+                bytes > kMaxTxtTextBytes ? " (above the loaders' limit)" : "");
   }
+  // Both loaders refuse files above 200,000,000 bytes; the TXT form exposes the limit.
   if (!binPath.empty()) {
     if (!WriteBinDictionary(binPath, dict)) {
       std::fprintf(stderr, "vemtra_gen_dict: cannot write %s\n", binPath.c_str());
@@ -120,7 +122,7 @@ int Main(int argc, char** argv) {
     }
     const uint64_t bytes = BinDictionarySize(dict);
     std::printf("bin %s entries %zu bytes %" PRIu64 "%s\n", binPath.c_str(), dict.size(), bytes,
-                bytes > kDictionaryFileLimit ? " (above the loaders' limit)" : "");
+                bytes > kMaxTxtTextBytes ? " (above the loaders' limit)" : "");
   }
   return 0;
 }

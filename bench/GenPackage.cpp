@@ -235,7 +235,7 @@ class MovieWriter {
     PutChunk("@SBT", kTypeData, frame, payload_.data(), payload_.size());
     ++stats.subtitleChunks;
     if (other) return;
-    const std::string key = FormatSubtitleKey(entryIndex_, counter_, &chunk_[kSubtitleKeyWordsOffset]);
+    const std::string key = SubtitleKeyOf(entryIndex_, counter_, &chunk_[kSubtitleKeyWordsOffset]);
     ++counter_;
     ++stats.selectedChunks;
     if (rng_.Unit() < options.translateShare) {

@@ -4,21 +4,28 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include "dict/TxtForm.h"
+#include "patch/MovieSubtitles.h"
 
 namespace vemtra {
 namespace bench {
 namespace {
 
-constexpr char kSubtitleKeyFormat[] =
-    "No.%08d:%08d:%08Xh,%08Xh,%08Xh,%08Xh,%08Xh,%08Xh,lng=%08Xh,%08Xh,%08Xh,%08Xh";
-
-// TXT pieces, written as the dictionary's own writer writes them.
+// TXT pieces, written as the dictionary's own writer writes them (a fixed
+// save time in the header, which the loaders never read).
 constexpr char kTxtHeader[] = "Tarnbrooke TBCStringDict::SaveToTXTFileA Ver.0.19 2024-01-01 08:00:00\r\n\r\n\r\n";
-constexpr char kTxtRecordFormat[] = "\r\ndravn_res_No.%08u\r\ndravn_res_ENG_Start\r\n";
-constexpr char kTxtEngToChi[] = "\r\ndravn_res_ENG_End\r\ndravn_res_CHI_Start\r\n";
-constexpr char kTxtChiToRemark[] = "\r\ndravn_res_CHI_End\r\ndravn_res_Remark00_Start\r\n";
-constexpr char kTxtRecordEnd[] = "\r\ndravn_res_Remark00_End\r\n";
+constexpr char kTxtRecordFormat[] = "\r\ndravn_res_No.%08u\r\n";
+constexpr char kTxtLineEnd[] = "\r\n";
 constexpr char kTxtFooter[] = "\r\n\r\n\r\ndravn_res_All_End\r\n";
+
+// A record's marker lines after its number line: ENG start, then each
+// text's line end with the end marker of its section and the start marker
+// of the next one.
+const std::string kTxtEngToChi = std::string(kTxtLineEnd) + kTxtEngEnd + kTxtChiStart;
+const std::string kTxtChiToRemark = std::string(kTxtLineEnd) + kTxtChiEnd + kTxtRemarkStart;
+const std::string kTxtRecordEnd = std::string(kTxtLineEnd) + kTxtRemarkEnd;
 
 // Binary form: format word, count word, then 24-byte records.
 constexpr uint32_t kBinFormatNumber = 1;
@@ -63,14 +70,12 @@ uint32_t RecordNumberDigits(uint32_t index) {
 
 }  // namespace
 
-std::string FormatSubtitleKey(uint32_t entryIndex, uint32_t counter, const uint8_t* chunkWords) {
-  uint32_t w[kSubtitleKeyWordCount];
-  for (uint32_t i = 0; i < kSubtitleKeyWordCount; ++i) w[i] = LoadLe32(chunkWords + 4 * i);
-  char key[256];
-  const int n = std::snprintf(key, sizeof key, kSubtitleKeyFormat, static_cast<int>(entryIndex),
-                              static_cast<int>(counter), w[0], w[1], w[2], w[3], w[4], w[5], w[6],
-                              w[7], w[8], w[9]);
-  return std::string(key, static_cast<size_t>(n));
+std::string SubtitleKeyOf(uint32_t entryIndex, uint32_t counter, const uint8_t* chunkWords) {
+  uint32_t words[vemtra::kSubtitleKeyWordCount];
+  for (uint32_t i = 0; i < vemtra::kSubtitleKeyWordCount; ++i) words[i] = LoadLe32(chunkWords + 4 * i);
+  char key[vemtra::kSubtitleKeyCapacity];
+  const uint32_t n = vemtra::FormatSubtitleKey(entryIndex, counter, words, key);
+  return std::string(key, n);
 }
 
 void SortByKey(std::vector<SyntheticEntry>& entries) {
@@ -80,8 +85,8 @@ void SortByKey(std::vector<SyntheticEntry>& entries) {
 }
 
 uint64_t TxtDictionarySize(const std::vector<SyntheticEntry>& entries) {
-  const uint64_t fixed = std::strlen(kTxtRecordFormat) - std::strlen("%08u") + std::strlen(kTxtEngToChi) +
-                         std::strlen(kTxtChiToRemark) + std::strlen(kTxtRecordEnd);
+  const uint64_t fixed = std::strlen(kTxtRecordFormat) - std::strlen("%08u") + std::strlen(kTxtEngStart) +
+                         kTxtEngToChi.size() + kTxtChiToRemark.size() + kTxtRecordEnd.size();
   uint64_t size = std::strlen(kTxtHeader) + std::strlen(kTxtFooter);
   for (size_t i = 0; i < entries.size(); ++i) {
     const SyntheticEntry& e = entries[i];
@@ -98,10 +103,9 @@ bool WriteTxtDictionary(const std::string& path, const std::vector<SyntheticEntr
   for (size_t i = 0; ok && i < entries.size(); ++i) {
     const SyntheticEntry& e = entries[i];
     const int n = std::snprintf(number, sizeof number, kTxtRecordFormat, static_cast<unsigned>(i));
-    ok = Put(f.get(), number, static_cast<size_t>(n)) && Put(f.get(), e.eng) &&
-         Put(f.get(), kTxtEngToChi, std::strlen(kTxtEngToChi)) && Put(f.get(), e.chi) &&
-         Put(f.get(), kTxtChiToRemark, std::strlen(kTxtChiToRemark)) && Put(f.get(), e.remark) &&
-         Put(f.get(), kTxtRecordEnd, std::strlen(kTxtRecordEnd));
+    ok = Put(f.get(), number, static_cast<size_t>(n)) && Put(f.get(), kTxtEngStart, std::strlen(kTxtEngStart)) &&
+         Put(f.get(), e.eng) && Put(f.get(), kTxtEngToChi) && Put(f.get(), e.chi) &&
+         Put(f.get(), kTxtChiToRemark) && Put(f.get(), e.remark) && Put(f.get(), kTxtRecordEnd);
   }
   ok = ok && Put(f.get(), kTxtFooter, std::strlen(kTxtFooter));
   return Close(std::move(f)) && ok;

@@ -20,12 +20,12 @@ struct SyntheticEntry {
 
 // Bytes 0x08 to 0x2F of a subtitle chunk: the ten words its key holds.
 constexpr uint32_t kSubtitleKeyWordsOffset = 0x08;
-constexpr uint32_t kSubtitleKeyWordCount = 10;
 
-// The subtitle key of a chunk: entry index, the chunk's number among the
-// movie's selected subtitle chunks, and the ten little-endian words at
-// chunkWords (bytes 0x08 to 0x2F of the chunk).
-std::string FormatSubtitleKey(uint32_t entryIndex, uint32_t counter, const uint8_t* chunkWords);
+// The subtitle key of a chunk, formed by the patch run's own formatter:
+// entry index, the chunk's number among the movie's selected subtitle
+// chunks, and the ten little-endian words at chunkWords (bytes 0x08 to 0x2F
+// of the chunk).
+std::string SubtitleKeyOf(uint32_t entryIndex, uint32_t counter, const uint8_t* chunkWords);
 
 // Sorts entries into the ascending unsigned-byte order of their keys, the
 // order the dictionary's binary search needs.
@@ -46,8 +46,6 @@ uint64_t BinDictionarySize(const std::vector<SyntheticEntry>& entries);
 // Returns false on any I/O error.
 bool WriteBinDictionary(const std::string& path, const std::vector<SyntheticEntry>& entries);
 
-// The dictionary loaders refuse files above this size.
-constexpr uint64_t kDictionaryFileLimit = 200000000;
 
 }  // namespace bench
 }  // namespace vemtra

@@ -1,6 +1,7 @@
 // rpkgpatch dict check DICTIONARY [--json]: what would make the dictionary's
 // translations silently not apply.
 #include <cstdio>
+#include <vector>
 
 #include "cli/Verbs.h"
 #include "cli/Workbench.h"
@@ -87,7 +88,7 @@ CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& di
     checked.report = CheckBinDictionary(path.c_str(), dict, scratch.path());
     return checked;
   }
-  ByteBuffer text(0);
+  std::vector<char> text;
   checked.state = ReadDictionaryText(path.c_str(), text, &checked.fileSize);
   if (checked.state != DictionaryFileState::kRead) {
     LoadRunDictionary(text, dict);
@@ -95,7 +96,7 @@ CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& di
     return checked;
   }
   ScratchFile scratch;
-  checked.report = CheckTxtDictionary(reinterpret_cast<const char*>(text.data), text.size, dict,
+  checked.report = CheckTxtDictionary(text.data(), text.size() - 1, dict,
                                       scratch.path());
   return checked;
 }

@@ -85,14 +85,12 @@ char* TrimSpaces(char* text, int32_t mode, uint32_t* outLength) {
   }
 }
 
+// strcmp compares the bytes as unsigned char, without locale, and a text
+// that is a proper beginning of the other sorts first: exactly the key
+// order, at the C library's speed.
 int32_t TBCStringDict::CompareKeys(const char* a, const char* b) {
-  const uint8_t* x = reinterpret_cast<const uint8_t*>(a);
-  const uint8_t* y = reinterpret_cast<const uint8_t*>(b);
-  for (size_t i = 0;; ++i) {
-    if (x[i] == 0 && y[i] == 0) return 1;
-    if (x[i] < y[i]) return 2;
-    if (x[i] > y[i]) return 3;
-  }
+  const int r = std::strcmp(a, b);
+  return r == 0 ? 1 : (r < 0 ? 2 : 3);
 }
 
 // Callers and tests rely on which entry of a run of equal keys the probes

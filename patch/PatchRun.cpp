@@ -107,7 +107,6 @@ class PatchSession {
   const ProgressCallback callback_;
 
   PackageIndex package_;  // the source's size, header and table block
-  ByteBuffer dictText_;   // the dictionary file, zero-terminated
   ByteBuffer window_;     // the one copy window for all sub-file data
   TBCStringDict dict_;
   std::vector<ConsumedReplacement> consumed_;
@@ -123,7 +122,6 @@ PatchSession::PatchSession(const char* sourcePath, const char* replacementDir,
       output_(outputPath),
       dictionary_(dictionaryPath),
       callback_(callback),
-      dictText_(0),
       window_(0),
       outputCreated_(false),
       progressShown_(false) {}
@@ -175,9 +173,11 @@ PatchOutcome PatchSession::CreateOutput() {
 
 // The whole dictionary file as zero-terminated text; a file that is
 // missing, unreadable or above the load's limit gives an empty dictionary.
+// The text is freed once loaded: the dictionary holds its own copy.
 void PatchSession::LoadDictionary() {
-  ReadDictionaryText(dictionary_, dictText_);
-  LoadRunDictionary(dictText_, dict_);
+  std::vector<char> text;
+  ReadDictionaryText(dictionary_, text);
+  LoadRunDictionary(text, dict_);
 }
 
 // Entry index: its new data offset is the output's current end; its data is

@@ -7,15 +7,15 @@ namespace vemtra {
 
 namespace {
 
-DictionaryFileState EmptyText(ByteBuffer& text, DictionaryFileState state) {
-  text.Resize(0);
-  text.data[0] = 0;
+DictionaryFileState EmptyText(std::vector<char>& text, DictionaryFileState state) {
+  text.assign(1, '\0');
   return state;
 }
 
 }  // namespace
 
-DictionaryFileState ReadDictionaryText(const char* path, ByteBuffer& text, uint64_t* fileSize) {
+DictionaryFileState ReadDictionaryText(const char* path, std::vector<char>& text,
+                                       uint64_t* fileSize) {
   const bool hasPath = path != nullptr && path[0] != '\0';
   const uint64_t size = hasPath ? FileRegionRead(path, 0, 0, nullptr) : kFileRegionNoFile;
   if (fileSize != nullptr) *fileSize = size;
@@ -23,17 +23,16 @@ DictionaryFileState ReadDictionaryText(const char* path, ByteBuffer& text, uint6
   if (size == kFileRegionNoFile) return EmptyText(text, DictionaryFileState::kMissing);
   if (size == 0) return EmptyText(text, DictionaryFileState::kEmpty);
   if (size > kRunDictionarySizeLimit) return EmptyText(text, DictionaryFileState::kTooLarge);
-  text.Resize(static_cast<uint32_t>(size));
-  if (ReadExact(path, 0, text.size, text.data) != TransferStatus::kOk) {
+  const uint32_t length = static_cast<uint32_t>(size);
+  text.assign(size_t{length} + 1, '\0');
+  if (ReadExact(path, 0, length, text.data()) != TransferStatus::kOk) {
     return EmptyText(text, DictionaryFileState::kUnreadable);
   }
-  text.data[text.size] = 0;
   return DictionaryFileState::kRead;
 }
 
-uint32_t LoadRunDictionary(const ByteBuffer& text, TBCStringDict& dict) {
-  const char* chars = text.size > 0 ? reinterpret_cast<const char*>(text.data) : "";
-  return dict.LoadFromTXTText(chars);
+uint32_t LoadRunDictionary(const std::vector<char>& text, TBCStringDict& dict) {
+  return dict.LoadFromTXTText(text.empty() ? "" : text.data());
 }
 
 }  // namespace vemtra

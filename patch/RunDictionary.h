@@ -6,10 +6,10 @@
 #define VEMTRA_PATCH_RUNDICTIONARY_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "dict/TBCStringDict.h"
 #include "dict/TxtForm.h"
-#include "util/ByteBuffer.h"
 
 namespace vemtra {
 
@@ -26,17 +26,18 @@ enum class DictionaryFileState {
   kUnreadable,  // delivered fewer bytes than its size
 };
 
-// Reads the file at path into text: on kRead, text.size is the file's size
-// and text.data[text.size] is zero; otherwise text.size is 0 and the text is
-// empty. *fileSize, when given, receives the size query's result (all ones
-// when the file does not open). Throws std::bad_alloc when text cannot
-// grow.
-DictionaryFileState ReadDictionaryText(const char* path, ByteBuffer& text,
+// Reads the file at path into text, followed by one zero byte: on kRead,
+// text holds the file's bytes and the zero; otherwise text is the zero alone
+// (an empty text). The block is exactly that large, so the dictionary's copy
+// of the text costs no more than the file again. *fileSize, when given,
+// receives the size query's result (all ones when the file does not open).
+// Throws std::bad_alloc when text cannot be allocated.
+DictionaryFileState ReadDictionaryText(const char* path, std::vector<char>& text,
                                        uint64_t* fileSize = nullptr);
 
 // Loads dict from text as read by ReadDictionaryText (an empty text leaves it
 // empty). Returns LoadFromTXTText's result.
-uint32_t LoadRunDictionary(const ByteBuffer& text, TBCStringDict& dict);
+uint32_t LoadRunDictionary(const std::vector<char>& text, TBCStringDict& dict);
 
 }  // namespace vemtra
 

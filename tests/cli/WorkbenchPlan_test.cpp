@@ -70,7 +70,7 @@ class WorkbenchPlanFixture : public testing::Test {
 
   // The plan as the verb makes it.
   PatchPlan Plan(TBCStringDict& dict) {
-    ByteBuffer text(0);
+    std::vector<char> text;
     ReadDictionaryText(dictionary_.c_str(), text);
     LoadRunDictionary(text, dict);
     return PlanPatch(source_.c_str(), dir_.c_str(),
