@@ -61,23 +61,5 @@ std::vector<Bytes> SplitChunks(const Bytes& movie) {
   return chunks;
 }
 
-std::string TxtRecord(uint32_t index, const std::string& eng, const std::string& chi,
-                      const std::string& remark) {
-  char number[32];
-  std::snprintf(number, sizeof number, "%08u", index);
-  return "\r\ndravn_res_No." + std::string(number) + "\r\ndravn_res_ENG_Start\r\n" + eng +
-         "\r\ndravn_res_ENG_End\r\ndravn_res_CHI_Start\r\n" + chi +
-         "\r\ndravn_res_CHI_End\r\ndravn_res_Remark00_Start\r\n" + remark +
-         "\r\ndravn_res_Remark00_End\r\n";
-}
-
-std::string TxtRecords(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::string text;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    text += TxtRecord(static_cast<uint32_t>(i), entries[i].first, entries[i].second);
-  }
-  return text;
-}
-
 }  // namespace test
 }  // namespace vemtra

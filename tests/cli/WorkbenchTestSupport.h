@@ -11,6 +11,7 @@
 
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TxtRecords.h"
 #include "tests/support/UsmBuilder.h"
 
 namespace vemtra {
@@ -42,12 +43,6 @@ Bytes RewrittenMovie(const UsmBuilder& movie, const std::map<size_t, std::string
 // The chunks of a movie, split by their stored sizes (a damaged tail is
 // left out).
 std::vector<Bytes> SplitChunks(const Bytes& movie);
-
-// One TXT record as the library's writer lays it out, and a whole text of
-// records (eng, chi) numbered in order, without header and footer.
-std::string TxtRecord(uint32_t index, const std::string& eng, const std::string& chi,
-                      const std::string& remark = "");
-std::string TxtRecords(const std::vector<std::pair<std::string, std::string>>& entries);
 
 // "中文" in code page 936.
 extern const char kChineseWord936[];

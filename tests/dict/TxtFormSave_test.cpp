@@ -9,28 +9,16 @@
 #include "gtest/gtest.h"
 #include "platform/WinApi.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TxtRecords.h"
 
 namespace vemtra {
 namespace {
 
-struct Texts {
-  std::string eng, chi, remark;
-};
+using test::TxtRecords;
+using Texts = test::TxtTexts;
 
-std::string Record(int number, const Texts& t) {
-  char digits[16];
-  snprintf(digits, sizeof(digits), "%08d", number);
-  return "\r\ndravn_res_No." + std::string(digits) + "\r\ndravn_res_ENG_Start\r\n" + t.eng +
-         "\r\ndravn_res_ENG_End\r\ndravn_res_CHI_Start\r\n" + t.chi +
-         "\r\ndravn_res_CHI_End\r\ndravn_res_Remark00_Start\r\n" + t.remark +
-         "\r\ndravn_res_Remark00_End\r\n";
-}
-
-std::string Records(const std::vector<Texts>& entries) {
-  std::string out;
-  for (size_t i = 0; i < entries.size(); ++i) out += Record(static_cast<int>(i), entries[i]);
-  return out;
-}
+std::string Record(int number, const Texts& t) { return test::TxtRecord(static_cast<uint32_t>(number), t); }
+std::string Records(const std::vector<Texts>& entries) { return TxtRecords(entries); }
 
 const char kFooter[] = "\r\n\r\n\r\ndravn_res_All_End\r\n";
 

@@ -14,6 +14,7 @@
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PatchInvoker.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TxtRecords.h"
 #include "tests/support/WineHostRun.h"
 
 namespace vemtra {
@@ -97,9 +98,7 @@ const char kSmallMovieKeyAtEntryOne[] =
 
 // A TXT dictionary of one entry.
 std::string OneEntryDictionary(const std::string& key, const std::string& chi) {
-  return "\r\ndravn_res_No.00000000\r\ndravn_res_ENG_Start\r\n" + key +
-         "\r\ndravn_res_ENG_End\r\ndravn_res_CHI_Start\r\n" + chi +
-         "\r\ndravn_res_CHI_End\r\ndravn_res_Remark00_Start\r\n\r\ndravn_res_Remark00_End\r\n";
+  return test::TxtRecord(0, key, chi);
 }
 
 class PatchRunTest : public testing::Test {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/TxtRecords.h"
+
 namespace vemtra {
 namespace test {
 
@@ -213,17 +215,9 @@ Bytes RewrittenChunk(const Bytes& source, const std::string& chi) {
 
 std::string DictionaryText(std::vector<std::pair<std::string, std::string>> entries) {
   std::sort(entries.begin(), entries.end());
-  std::string text;
-  char number[32];
-  for (size_t i = 0; i < entries.size(); ++i) {
-    std::snprintf(number, sizeof number, "%08u", static_cast<unsigned>(i));
-    text += "\r\ndravn_res_No.";
-    text += number;
-    text += "\r\ndravn_res_ENG_Start\r\n" + entries[i].first + "\r\ndravn_res_ENG_End\r\n";
-    text += "dravn_res_CHI_Start\r\n" + entries[i].second + "\r\ndravn_res_CHI_End\r\n";
-    text += "dravn_res_Remark00_Start\r\n\r\ndravn_res_Remark00_End\r\n";
-  }
-  return text;
+  std::vector<TxtTexts> records;
+  for (const auto& entry : entries) records.emplace_back(entry.first, entry.second);
+  return TxtRecords(records);
 }
 
 }  // namespace test
