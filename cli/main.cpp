@@ -22,6 +22,14 @@ const Verb kVerbs[] = {
      "    over SOURCE. The used inputs are deleted. REPLACEMENT_DIR and\n"
      "    DICTIONARY may be - for none.\n",
      RunPatchVerb},
+    {"restore", "[--progress] PACKAGE UNDO_FILE",
+     "    Undo a patch: rebuild the original package byte for byte from the\n"
+     "    patched PACKAGE and the UNDO_FILE its patch wrote. PACKAGE must be that\n"
+     "    patched package (its size and hash are checked before anything is\n"
+     "    written); the original is built into a temporary file beside it,\n"
+     "    checked against the original's hash and moved over PACKAGE in one\n"
+     "    step. UNDO_FILE is kept.\n",
+     RunRestoreVerb},
     {"list", "PACKAGE",
      "    Show the header of PACKAGE and one line per entry: index, data offset,\n"
      "    extent length, stored size word, and for a movie the number of subtitle\n"

@@ -1,0 +1,170 @@
+// Undo files and rpkgpatch restore: a patch with an undo file, then restore,
+// gives the original package byte for byte; restore refuses a package that
+// is not the patched result and an undo file that is damaged, changing
+// nothing.
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/cli/PatchFixtures.h"
+#include "tests/support/PackageBuilder.h"
+#include "tests/cli/WorkbenchTestSupport.h"
+#include "tests/support/PatchInvoker.h"
+#include "tests/support/TestFiles.h"
+#include "tools/UndoFile.h"
+#include "patch/RunDictionary.h"
+#include "patch/PatchPlan.h"
+
+namespace vemtra {
+namespace test {
+namespace {
+
+class UndoTest : public testing::Test {
+ protected:
+  WorkbenchRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
+
+  // Writes inputs into a new folder and patches its package with an undo
+  // file there; returns the folder.
+  std::string PatchWithUndo(const PatchInputs& inputs, const std::string& folder) {
+    const std::string dir = tmp_.File(folder);
+    MakeDirectory(dir);
+    const WrittenInputs in = WriteInputs(dir, inputs);
+    // TEMPORARY until the host's hook exists: patch a copy, then write.
+    const std::string original = tmp_.File(folder + ".orig");
+    WriteBytes(original, inputs.package);
+    TBCStringDict dict;
+    std::vector<char> text;
+    ReadDictionaryText(in.dictionary == "-" ? nullptr : in.dictionary.c_str(), text);
+    LoadRunDictionary(text, dict);
+    std::vector<std::string> names;
+    for (const auto& f : inputs.replacements) names.push_back(f.first);
+    const char* rd = in.replacements == "-" ? nullptr : in.replacements.c_str();
+    const char* dd = in.dictionary == "-" ? nullptr : in.dictionary.c_str();
+    const PatchPlan plan = PlanPatch(in.package.c_str(), rd, names, dd, dict);
+    EXPECT_EQ(plan.verdict, PatchOutcome::kPatched);
+    InvokePatch(in.package.c_str(), rd, (in.package + ".tmp").c_str(), dd);
+    const UndoWriteResult w = WriteUndoFile(dir + "/pc_rpkg.undo",
+                                            UndoSources{original.c_str(), in.package.c_str(), &plan, &dict, nullptr});
+    EXPECT_TRUE(w.ok) << w.error;
+    DeleteFileA(original.c_str());
+    return dir;
+  }
+
+  ScopedTempDir tmp_;
+};
+
+TEST_F(UndoTest, RestoreGivesTheOriginalByteForByte) {
+  int n = 0;
+  for (const PatchInputs& inputs : UndoCases()) {
+    SCOPED_TRACE(inputs.name);
+    const std::string dir = PatchWithUndo(inputs, "case" + std::to_string(n++));
+    const std::string package = dir + "/pc_rpkg";
+    const std::string undo = dir + "/pc_rpkg.undo";
+    const Bytes patched = ReadBytes(package);
+    ASSERT_TRUE(FileExists(undo));
+
+    const WorkbenchRun r = Run({"restore", package, undo});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(TextContains(r.err, "restored " + package)) << r.err;
+    EXPECT_EQ(ReadBytes(package), inputs.package);
+    EXPECT_TRUE(FileExists(undo));  // kept
+    // Only the package and the undo file are left in the folder.
+    EXPECT_EQ(SnapshotTree(dir).size(), 2u);
+
+    // A second restore finds the original and changes nothing.
+    const WorkbenchRun again = Run({"restore", package, undo});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(TextContains(again.err, "is the original package already")) << again.err;
+    EXPECT_EQ(ReadBytes(package), inputs.package);
+    (void)patched;
+  }
+}
+
+TEST_F(UndoTest, UndoFileHoldsOnlyWhatThePatchChanged) {
+  const PatchInputs inputs = EveryKindOfChange();
+  const std::string dir = PatchWithUndo(inputs, "every");
+  // Stored: header, table block and gap, the replaced entries (1, 2, 5, 7:
+  // 300 + 200 + 90 + 50 bytes) and the three rewritten subtitle chunks.
+  const ReadPackage original = ReadPackageBytes(inputs.package);
+  ASSERT_TRUE(original.ok);
+  const uint64_t prefix = original.entries[0].dataOffset;
+  const uint64_t replaced = 300 + 200 + 90 + 50 + 26;  // the last entry's extent holds the trailer
+  UndoFile undo;
+  ASSERT_EQ(ReadUndoFile((dir + "/pc_rpkg.undo").c_str(), true, &undo), UndoFault::kNone);
+  const uint64_t chunks = undo.header.storedLength - prefix - replaced;
+  EXPECT_GT(chunks, 3u * 0x34);
+  EXPECT_LT(chunks, 3u * 0x80);
+  EXPECT_LT(FileSize(dir + "/pc_rpkg.undo"), static_cast<int64_t>(inputs.package.size() / 2));
+}
+
+// Damage done to an undo file, and what restore says about it.
+struct Damage {
+  const char* name;
+  void (*apply)(Bytes& undo);
+  const char* message;
+};
+
+const Damage kDamages[] = {
+    {"truncated in the stored data", [](Bytes& u) { u.resize(u.size() - 1); }, "is truncated"},
+    {"truncated in the header", [](Bytes& u) { u.resize(50); }, "is not an undo file"},
+    {"empty", [](Bytes& u) { u.clear(); }, "is not an undo file"},
+    {"a byte appended", [](Bytes& u) { u.push_back(0); }, "is truncated or damaged"},
+    {"a flipped byte in the stored data", [](Bytes& u) { u[u.size() - 3] ^= 0x40; },
+     "do not match their hash"},
+    {"a flipped byte in a piece", [](Bytes& u) { u[kUndoHeaderSize + 17] ^= 0x01; },
+     "damaged"},
+    {"a flipped byte in the original's hash", [](Bytes& u) { u[30] ^= 0x01; },
+     "its header does not match its check"},
+    {"another magic", [](Bytes& u) { u[0] = 'X'; }, "is not an undo file"},
+};
+
+TEST_F(UndoTest, RestoreRefusesDamagedUndoFilesChangingNothing) {
+  const std::string dir = PatchWithUndo(EveryKindOfChange(), "every");
+  const std::string package = dir + "/pc_rpkg";
+  const std::string undo = dir + "/pc_rpkg.undo";
+  const Bytes good = ReadBytes(undo);
+  for (const Damage& damage : kDamages) {
+    SCOPED_TRACE(damage.name);
+    Bytes bad = good;
+    damage.apply(bad);
+    WriteBytes(undo, bad);
+    const TreeSnapshot before = SnapshotTree(dir);
+    const WorkbenchRun r = Run({"restore", package, undo});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(TextContains(r.err, undo + ": ")) << r.err;
+    EXPECT_TRUE(TextContains(r.err, damage.message)) << r.err;
+    EXPECT_TRUE(TextContains(r.err, "the package is unchanged")) << r.err;
+    EXPECT_EQ(SnapshotTree(dir), before);
+  }
+  const WorkbenchRun missing = Run({"restore", package, dir + "/none.undo"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(TextContains(missing.err, "cannot be read")) << missing.err;
+}
+
+TEST_F(UndoTest, RestoreRefusesAPackageThatIsNotThePatchedResult) {
+  const PatchInputs inputs = EveryKindOfChange();
+  const std::string dir = PatchWithUndo(inputs, "every");
+  const std::string package = dir + "/pc_rpkg";
+  const std::string undo = dir + "/pc_rpkg.undo";
+  Bytes changed = ReadBytes(package);
+  changed[changed.size() / 2] ^= 1;  // same size, other bytes
+  const std::vector<std::pair<std::string, Bytes>> others = {
+      {"same size, one byte changed", changed},
+      {"shorter", Bytes(changed.begin(), changed.end() - 1)},
+      {"another file", Pattern(777, 3)},
+  };
+  for (const auto& other : others) {
+    SCOPED_TRACE(other.first);
+    WriteBytes(package, other.second);
+    const TreeSnapshot before = SnapshotTree(dir);
+    const WorkbenchRun r = Run({"restore", package, undo});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(TextContains(r.err, "is not the patched package this undo file restores")) << r.err;
+    EXPECT_TRUE(TextContains(r.err, "found size " + std::to_string(other.second.size()))) << r.err;
+    EXPECT_EQ(SnapshotTree(dir), before);
+  }
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace vemtra
