@@ -13,24 +13,6 @@ namespace vemtra {
 
 namespace {
 
-// Header field offsets (see the layout table in UndoFile.h).
-constexpr uint32_t kMagicOffset = 0;
-constexpr uint32_t kVersionOffset = 8;
-constexpr uint32_t kReservedOffset = 12;
-constexpr uint32_t kOriginalSizeOffset = 16;
-constexpr uint32_t kOriginalHashOffset = 24;
-constexpr uint32_t kPatchedSizeOffset = 40;
-constexpr uint32_t kPatchedHashOffset = 48;
-constexpr uint32_t kPieceCountOffset = 64;
-constexpr uint32_t kStoredLengthOffset = 72;
-constexpr uint32_t kBodyHashOffset = 80;
-
-// Piece field offsets.
-constexpr uint32_t kPieceKindOffset = 0;
-constexpr uint32_t kPieceReservedOffset = 4;
-constexpr uint32_t kPieceOffsetOffset = 8;
-constexpr uint32_t kPieceLengthOffset = 16;
-
 // The undo file's numbers are little-endian.
 void Put32(uint8_t* p, uint32_t value) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -224,10 +206,10 @@ std::vector<uint8_t> EncodePieces(const std::vector<UndoPiece>& pieces) {
   std::vector<uint8_t> bytes(pieces.size() * kUndoPieceSize);
   uint8_t* p = bytes.data();
   for (const UndoPiece& piece : pieces) {
-    Put32(p + kPieceKindOffset, static_cast<uint32_t>(piece.kind));
-    Put32(p + kPieceReservedOffset, 0);
-    Put64(p + kPieceOffsetOffset, piece.offset);
-    Put64(p + kPieceLengthOffset, piece.length);
+    Put32(p + kUndoPieceKindOffset, static_cast<uint32_t>(piece.kind));
+    Put32(p + kUndoPieceReservedOffset, 0);
+    Put64(p + kUndoPieceOffsetOffset, piece.offset);
+    Put64(p + kUndoPieceLengthOffset, piece.length);
     p += kUndoPieceSize;
   }
   return bytes;
@@ -235,15 +217,15 @@ std::vector<uint8_t> EncodePieces(const std::vector<UndoPiece>& pieces) {
 
 void EncodeHeader(const UndoHeader& header, uint8_t (&bytes)[kUndoHeaderSize]) {
   std::memset(bytes, 0, sizeof bytes);
-  std::memcpy(bytes + kMagicOffset, kUndoMagic, sizeof kUndoMagic);
-  Put32(bytes + kVersionOffset, kUndoVersion);
-  Put64(bytes + kOriginalSizeOffset, header.originalSize);
-  PutHash(bytes + kOriginalHashOffset, header.originalHash);
-  Put64(bytes + kPatchedSizeOffset, header.patchedSize);
-  PutHash(bytes + kPatchedHashOffset, header.patchedHash);
-  Put64(bytes + kPieceCountOffset, header.pieceCount);
-  Put64(bytes + kStoredLengthOffset, header.storedLength);
-  PutHash(bytes + kBodyHashOffset, header.bodyHash);
+  std::memcpy(bytes + kUndoMagicOffset, kUndoMagic, sizeof kUndoMagic);
+  Put32(bytes + kUndoVersionOffset, kUndoVersion);
+  Put64(bytes + kUndoOriginalSizeOffset, header.originalSize);
+  PutHash(bytes + kUndoOriginalHashOffset, header.originalHash);
+  Put64(bytes + kUndoPatchedSizeOffset, header.patchedSize);
+  PutHash(bytes + kUndoPatchedHashOffset, header.patchedHash);
+  Put64(bytes + kUndoPieceCountOffset, header.pieceCount);
+  Put64(bytes + kUndoStoredLengthOffset, header.storedLength);
+  PutHash(bytes + kUndoBodyHashOffset, header.bodyHash);
   Put64(bytes + kUndoHeaderCheckOffset, HashBytes64(bytes, kUndoHeaderCheckOffset));
 }
 
@@ -276,21 +258,21 @@ const char* UndoFaultText(UndoFault fault) {
 }
 
 UndoFault DecodeUndoHeader(const uint8_t* bytes, uint64_t fileSize, UndoHeader* header) {
-  if (fileSize < kUndoHeaderSize || std::memcmp(bytes + kMagicOffset, kUndoMagic, sizeof kUndoMagic) != 0) {
+  if (fileSize < kUndoHeaderSize || std::memcmp(bytes + kUndoMagicOffset, kUndoMagic, sizeof kUndoMagic) != 0) {
     return UndoFault::kNotUndoFile;
   }
   if (Get64(bytes + kUndoHeaderCheckOffset) != HashBytes64(bytes, kUndoHeaderCheckOffset)) {
     return UndoFault::kHeaderDamaged;
   }
-  if (Get32(bytes + kVersionOffset) != kUndoVersion) return UndoFault::kVersion;
-  if (Get32(bytes + kReservedOffset) != 0) return UndoFault::kHeaderDamaged;
-  header->originalSize = Get64(bytes + kOriginalSizeOffset);
-  header->originalHash = LoadHash(bytes + kOriginalHashOffset);
-  header->patchedSize = Get64(bytes + kPatchedSizeOffset);
-  header->patchedHash = LoadHash(bytes + kPatchedHashOffset);
-  header->pieceCount = Get64(bytes + kPieceCountOffset);
-  header->storedLength = Get64(bytes + kStoredLengthOffset);
-  header->bodyHash = LoadHash(bytes + kBodyHashOffset);
+  if (Get32(bytes + kUndoVersionOffset) != kUndoVersion) return UndoFault::kVersion;
+  if (Get32(bytes + kUndoReservedOffset) != 0) return UndoFault::kHeaderDamaged;
+  header->originalSize = Get64(bytes + kUndoOriginalSizeOffset);
+  header->originalHash = LoadHash(bytes + kUndoOriginalHashOffset);
+  header->patchedSize = Get64(bytes + kUndoPatchedSizeOffset);
+  header->patchedHash = LoadHash(bytes + kUndoPatchedHashOffset);
+  header->pieceCount = Get64(bytes + kUndoPieceCountOffset);
+  header->storedLength = Get64(bytes + kUndoStoredLengthOffset);
+  header->bodyHash = LoadHash(bytes + kUndoBodyHashOffset);
   // The body is exactly the pieces and the stored data; computed so that no
   // field can wrap the sum.
   const uint64_t body = fileSize - kUndoHeaderSize;
@@ -309,10 +291,10 @@ UndoFault DecodeUndoPieces(const uint8_t* bytes, const UndoHeader& header,
   uint64_t stored = 0;
   for (uint64_t i = 0; i < header.pieceCount; ++i) {
     const uint8_t* p = bytes + i * kUndoPieceSize;
-    const uint32_t kind = Get32(p + kPieceKindOffset);
-    const UndoPiece piece{static_cast<UndoPieceKind>(kind), Get64(p + kPieceOffsetOffset),
-                          Get64(p + kPieceLengthOffset)};
-    if (Get32(p + kPieceReservedOffset) != 0 || piece.length == 0 ||
+    const uint32_t kind = Get32(p + kUndoPieceKindOffset);
+    const UndoPiece piece{static_cast<UndoPieceKind>(kind), Get64(p + kUndoPieceOffsetOffset),
+                          Get64(p + kUndoPieceLengthOffset)};
+    if (Get32(p + kUndoPieceReservedOffset) != 0 || piece.length == 0 ||
         piece.length > header.originalSize - total) {
       return UndoFault::kPiecesDamaged;
     }

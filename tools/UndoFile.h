@@ -45,10 +45,27 @@
 
 namespace vemtra {
 
+// The header's fields, as in the table above.
 constexpr char kUndoMagic[8] = {'R', 'P', 'K', 'G', 'U', 'N', 'D', 'O'};
 constexpr uint32_t kUndoVersion = 1;
-constexpr uint32_t kUndoHeaderSize = 104;
+constexpr uint32_t kUndoMagicOffset = 0;
+constexpr uint32_t kUndoVersionOffset = 8;
+constexpr uint32_t kUndoReservedOffset = 12;
+constexpr uint32_t kUndoOriginalSizeOffset = 16;
+constexpr uint32_t kUndoOriginalHashOffset = 24;
+constexpr uint32_t kUndoPatchedSizeOffset = 40;
+constexpr uint32_t kUndoPatchedHashOffset = 48;
+constexpr uint32_t kUndoPieceCountOffset = 64;
+constexpr uint32_t kUndoStoredLengthOffset = 72;
+constexpr uint32_t kUndoBodyHashOffset = 80;
 constexpr uint32_t kUndoHeaderCheckOffset = 96;
+constexpr uint32_t kUndoHeaderSize = 104;
+
+// A piece's fields.
+constexpr uint32_t kUndoPieceKindOffset = 0;
+constexpr uint32_t kUndoPieceReservedOffset = 4;
+constexpr uint32_t kUndoPieceOffsetOffset = 8;
+constexpr uint32_t kUndoPieceLengthOffset = 16;
 constexpr uint32_t kUndoPieceSize = 24;
 
 enum class UndoPieceKind : uint32_t { kCopy = 1, kStored = 2 };
