@@ -5,7 +5,7 @@
 
 #include "cli/HashProgress.h"
 #include "cli/Verbs.h"
-#include "cli/Workbench.h"
+#include "cli/VerbSupport.h"
 #include "tools/UndoFile.h"
 
 namespace vemtra {

@@ -18,6 +18,7 @@
 #include "fuzz/FuzzFiles.h"
 #include "tools/FileHash.h"
 #include "tools/UndoFile.h"
+#include "util/Coding.h"
 
 namespace {
 
@@ -27,20 +28,10 @@ using namespace vemtra::fuzz;
 // Restores are tried only for small packages.
 constexpr uint64_t kRestoreLimit = 1u << 16;
 
-void Put64(uint8_t* p, uint64_t value) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 void PutHashAt(Bytes& undo, uint32_t offset, const Hash128& hash) {
   uint8_t bytes[kHashBytes];
   StoreHash(hash, bytes);
   std::memcpy(undo.data() + offset, bytes, kHashBytes);
-}
-
-uint64_t Get64(const uint8_t* p) {
-  uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = value << 8 | p[i];
-  return value;
 }
 
 Bytes MadeUpPackage(uint64_t size) {
@@ -65,7 +56,7 @@ Bytes Rebuild(const UndoFile& undo, const Bytes& patched, const Bytes& file) {
 void FixChecks(Bytes& undo) {
   const Hash128 body = HashBytes(undo.data() + kUndoHeaderSize, undo.size() - kUndoHeaderSize);
   PutHashAt(undo, kUndoBodyHashOffset, body);
-  Put64(undo.data() + kUndoHeaderCheckOffset, HashBytes64(undo.data(), kUndoHeaderCheckOffset));
+  StoreLE64(undo.data() + kUndoHeaderCheckOffset, HashBytes64(undo.data(), kUndoHeaderCheckOffset));
 }
 
 }  // namespace
@@ -74,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t mode = data[0];
   Bytes undo(data + 1, data + size);
-  const uint64_t patchedSize = undo.size() >= kUndoHeaderSize ? Get64(undo.data() + kUndoPatchedSizeOffset) : 0;
+  const uint64_t patchedSize = undo.size() >= kUndoHeaderSize ? LoadLE64(undo.data() + kUndoPatchedSizeOffset) : 0;
   const bool restore = (mode & 2) != 0 && undo.size() >= kUndoHeaderSize && patchedSize <= kRestoreLimit &&
-                       Get64(undo.data() + kUndoOriginalSizeOffset) <= kRestoreLimit;
+                       LoadLE64(undo.data() + kUndoOriginalSizeOffset) <= kRestoreLimit;
   const Bytes patched = restore ? MadeUpPackage(patchedSize) : Bytes();
   if ((mode & 1) != 0 && undo.size() >= kUndoHeaderSize) {
     if (restore) PutHashAt(undo, kUndoPatchedHashOffset, HashBytes(patched.data(), patched.size()));

@@ -8,6 +8,7 @@
 #include <xxhash.h>
 
 #include "tools/ToolFile.h"
+#include "util/Coding.h"
 
 namespace vemtra {
 
@@ -37,20 +38,11 @@ Hash128 HashBytes(const void* data, size_t length) {
 uint64_t HashBytes64(const void* data, size_t length) { return XXH3_64bits(data, length); }
 
 void StoreHash(const Hash128& hash, uint8_t (&out)[kHashBytes]) {
-  for (int i = 0; i < 8; ++i) {
-    out[i] = static_cast<uint8_t>(hash.high >> (56 - 8 * i));
-    out[8 + i] = static_cast<uint8_t>(hash.low >> (56 - 8 * i));
-  }
+  StoreBE64(out, hash.high);
+  StoreBE64(out + 8, hash.low);
 }
 
-Hash128 LoadHash(const uint8_t* bytes) {
-  Hash128 hash;
-  for (int i = 0; i < 8; ++i) {
-    hash.high = hash.high << 8 | bytes[i];
-    hash.low = hash.low << 8 | bytes[8 + i];
-  }
-  return hash;
-}
+Hash128 LoadHash(const uint8_t* bytes) { return Hash128{LoadBE64(bytes), LoadBE64(bytes + 8)}; }
 
 std::string HashToHex(const Hash128& hash) {
   static const char kDigits[] = "0123456789abcdef";

@@ -8,28 +8,11 @@
 #include "patch/UsmChunk.h"
 #include "tools/ToolFile.h"
 #include "util/ByteBuffer.h"
+#include "util/Coding.h"
 
 namespace vemtra {
 
 namespace {
-
-// The undo file's numbers are little-endian.
-void Put32(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-void Put64(uint8_t* p, uint64_t value) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-uint32_t Get32(const uint8_t* p) {
-  uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | p[i];
-  return value;
-}
-uint64_t Get64(const uint8_t* p) {
-  uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = value << 8 | p[i];
-  return value;
-}
 
 void PutHash(uint8_t* p, const Hash128& hash) {
   uint8_t bytes[kHashBytes];
@@ -121,7 +104,7 @@ bool AddMoviePieces(const UndoSources& sources, uint32_t index, const EntryExten
     }
     list.Add(UndoPieceKind::kStored, original.start + chunk.offset, usm::kHeadSize + uint64_t{chunk.size});
     inOriginal = chunk.offset + usm::kHeadSize + chunk.size;
-    inPatched += usm::kHeadSize + uint64_t{usm::LoadBigEndian32(head + usm::kSizeOffset)};
+    inPatched += usm::kHeadSize + uint64_t{LoadBE32(head + usm::kSizeOffset)};
   }
   const uint64_t rest = original.length() - inOriginal;
   if (inPatched + rest != patched.length()) {
@@ -139,13 +122,11 @@ bool FindPieces(const UndoSources& sources, InputFile& patchedFile, PieceList& l
                 std::string* error) {
   PackageIndex original;
   PackageIndex patched;
-  if (ReadPackageHeader(sources.originalPath, original) != PatchOutcome::kPatched ||
-      ReadPackageTable(sources.originalPath, original) != PatchOutcome::kPatched) {
+  if (ReadPackageHeader(sources.originalPath, original) || ReadPackageTable(sources.originalPath, original)) {
     *error = "the original package cannot be read as a package";
     return false;
   }
-  if (ReadPackageHeader(sources.patchedPath, patched) != PatchOutcome::kPatched ||
-      ReadPackageTable(sources.patchedPath, patched) != PatchOutcome::kPatched) {
+  if (ReadPackageHeader(sources.patchedPath, patched) || ReadPackageTable(sources.patchedPath, patched)) {
     *error = "the patched package cannot be read as a package";
     return false;
   }
@@ -206,10 +187,10 @@ std::vector<uint8_t> EncodePieces(const std::vector<UndoPiece>& pieces) {
   std::vector<uint8_t> bytes(pieces.size() * kUndoPieceSize);
   uint8_t* p = bytes.data();
   for (const UndoPiece& piece : pieces) {
-    Put32(p + kUndoPieceKindOffset, static_cast<uint32_t>(piece.kind));
-    Put32(p + kUndoPieceReservedOffset, 0);
-    Put64(p + kUndoPieceOffsetOffset, piece.offset);
-    Put64(p + kUndoPieceLengthOffset, piece.length);
+    StoreLE32(p + kUndoPieceKindOffset, static_cast<uint32_t>(piece.kind));
+    StoreLE32(p + kUndoPieceReservedOffset, 0);
+    StoreLE64(p + kUndoPieceOffsetOffset, piece.offset);
+    StoreLE64(p + kUndoPieceLengthOffset, piece.length);
     p += kUndoPieceSize;
   }
   return bytes;
@@ -218,15 +199,15 @@ std::vector<uint8_t> EncodePieces(const std::vector<UndoPiece>& pieces) {
 void EncodeHeader(const UndoHeader& header, uint8_t (&bytes)[kUndoHeaderSize]) {
   std::memset(bytes, 0, sizeof bytes);
   std::memcpy(bytes + kUndoMagicOffset, kUndoMagic, sizeof kUndoMagic);
-  Put32(bytes + kUndoVersionOffset, kUndoVersion);
-  Put64(bytes + kUndoOriginalSizeOffset, header.originalSize);
+  StoreLE32(bytes + kUndoVersionOffset, kUndoVersion);
+  StoreLE64(bytes + kUndoOriginalSizeOffset, header.originalSize);
   PutHash(bytes + kUndoOriginalHashOffset, header.originalHash);
-  Put64(bytes + kUndoPatchedSizeOffset, header.patchedSize);
+  StoreLE64(bytes + kUndoPatchedSizeOffset, header.patchedSize);
   PutHash(bytes + kUndoPatchedHashOffset, header.patchedHash);
-  Put64(bytes + kUndoPieceCountOffset, header.pieceCount);
-  Put64(bytes + kUndoStoredLengthOffset, header.storedLength);
+  StoreLE64(bytes + kUndoPieceCountOffset, header.pieceCount);
+  StoreLE64(bytes + kUndoStoredLengthOffset, header.storedLength);
   PutHash(bytes + kUndoBodyHashOffset, header.bodyHash);
-  Put64(bytes + kUndoHeaderCheckOffset, HashBytes64(bytes, kUndoHeaderCheckOffset));
+  StoreLE64(bytes + kUndoHeaderCheckOffset, HashBytes64(bytes, kUndoHeaderCheckOffset));
 }
 
 std::string Describe(uint64_t size, const Hash128& hash) {
@@ -261,17 +242,17 @@ UndoFault DecodeUndoHeader(const uint8_t* bytes, uint64_t fileSize, UndoHeader* 
   if (fileSize < kUndoHeaderSize || std::memcmp(bytes + kUndoMagicOffset, kUndoMagic, sizeof kUndoMagic) != 0) {
     return UndoFault::kNotUndoFile;
   }
-  if (Get64(bytes + kUndoHeaderCheckOffset) != HashBytes64(bytes, kUndoHeaderCheckOffset)) {
+  if (LoadLE64(bytes + kUndoHeaderCheckOffset) != HashBytes64(bytes, kUndoHeaderCheckOffset)) {
     return UndoFault::kHeaderDamaged;
   }
-  if (Get32(bytes + kUndoVersionOffset) != kUndoVersion) return UndoFault::kVersion;
-  if (Get32(bytes + kUndoReservedOffset) != 0) return UndoFault::kHeaderDamaged;
-  header->originalSize = Get64(bytes + kUndoOriginalSizeOffset);
+  if (LoadLE32(bytes + kUndoVersionOffset) != kUndoVersion) return UndoFault::kVersion;
+  if (LoadLE32(bytes + kUndoReservedOffset) != 0) return UndoFault::kHeaderDamaged;
+  header->originalSize = LoadLE64(bytes + kUndoOriginalSizeOffset);
   header->originalHash = LoadHash(bytes + kUndoOriginalHashOffset);
-  header->patchedSize = Get64(bytes + kUndoPatchedSizeOffset);
+  header->patchedSize = LoadLE64(bytes + kUndoPatchedSizeOffset);
   header->patchedHash = LoadHash(bytes + kUndoPatchedHashOffset);
-  header->pieceCount = Get64(bytes + kUndoPieceCountOffset);
-  header->storedLength = Get64(bytes + kUndoStoredLengthOffset);
+  header->pieceCount = LoadLE64(bytes + kUndoPieceCountOffset);
+  header->storedLength = LoadLE64(bytes + kUndoStoredLengthOffset);
   header->bodyHash = LoadHash(bytes + kUndoBodyHashOffset);
   // The body is exactly the pieces and the stored data; computed so that no
   // field can wrap the sum.
@@ -291,10 +272,10 @@ UndoFault DecodeUndoPieces(const uint8_t* bytes, const UndoHeader& header,
   uint64_t stored = 0;
   for (uint64_t i = 0; i < header.pieceCount; ++i) {
     const uint8_t* p = bytes + i * kUndoPieceSize;
-    const uint32_t kind = Get32(p + kUndoPieceKindOffset);
-    const UndoPiece piece{static_cast<UndoPieceKind>(kind), Get64(p + kUndoPieceOffsetOffset),
-                          Get64(p + kUndoPieceLengthOffset)};
-    if (Get32(p + kUndoPieceReservedOffset) != 0 || piece.length == 0 ||
+    const uint32_t kind = LoadLE32(p + kUndoPieceKindOffset);
+    const UndoPiece piece{static_cast<UndoPieceKind>(kind), LoadLE64(p + kUndoPieceOffsetOffset),
+                          LoadLE64(p + kUndoPieceLengthOffset)};
+    if (LoadLE32(p + kUndoPieceReservedOffset) != 0 || piece.length == 0 ||
         piece.length > header.originalSize - total) {
       return UndoFault::kPiecesDamaged;
     }

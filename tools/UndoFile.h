@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "dict/TBCStringDict.h"
-#include "patch/PatchPlan.h"
+#include "tools/PatchPlan.h"
 #include "tools/FileHash.h"
 
 namespace vemtra {

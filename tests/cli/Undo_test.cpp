@@ -8,12 +8,12 @@
 #include "gtest/gtest.h"
 #include "tests/cli/PatchFixtures.h"
 #include "tests/support/PackageBuilder.h"
-#include "tests/cli/WorkbenchTestSupport.h"
+#include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PatchInvoker.h"
 #include "tests/support/TestFiles.h"
 #include "tools/UndoFile.h"
 #include "patch/RunDictionary.h"
-#include "patch/PatchPlan.h"
+#include "tools/PatchPlan.h"
 
 namespace vemtra {
 namespace test {
@@ -21,7 +21,7 @@ namespace {
 
 class UndoTest : public testing::Test {
  protected:
-  WorkbenchRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
+  VerbRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
 
   // Writes inputs into a new folder and patches its package with an undo
   // file there; returns the folder.
@@ -63,7 +63,7 @@ TEST_F(UndoTest, RestoreGivesTheOriginalByteForByte) {
     const Bytes patched = ReadBytes(package);
     ASSERT_TRUE(FileExists(undo));
 
-    const WorkbenchRun r = Run({"restore", package, undo});
+    const VerbRun r = Run({"restore", package, undo});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(TextContains(r.err, "restored " + package)) << r.err;
     EXPECT_EQ(ReadBytes(package), inputs.package);
@@ -72,7 +72,7 @@ TEST_F(UndoTest, RestoreGivesTheOriginalByteForByte) {
     EXPECT_EQ(SnapshotTree(dir).size(), 2u);
 
     // A second restore finds the original and changes nothing.
-    const WorkbenchRun again = Run({"restore", package, undo});
+    const VerbRun again = Run({"restore", package, undo});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(TextContains(again.err, "is the original package already")) << again.err;
     EXPECT_EQ(ReadBytes(package), inputs.package);
@@ -129,14 +129,14 @@ TEST_F(UndoTest, RestoreRefusesDamagedUndoFilesChangingNothing) {
     damage.apply(bad);
     WriteBytes(undo, bad);
     const TreeSnapshot before = SnapshotTree(dir);
-    const WorkbenchRun r = Run({"restore", package, undo});
+    const VerbRun r = Run({"restore", package, undo});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(TextContains(r.err, undo + ": ")) << r.err;
     EXPECT_TRUE(TextContains(r.err, damage.message)) << r.err;
     EXPECT_TRUE(TextContains(r.err, "the package is unchanged")) << r.err;
     EXPECT_EQ(SnapshotTree(dir), before);
   }
-  const WorkbenchRun missing = Run({"restore", package, dir + "/none.undo"});
+  const VerbRun missing = Run({"restore", package, dir + "/none.undo"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_TRUE(TextContains(missing.err, "cannot be read")) << missing.err;
 }
@@ -157,7 +157,7 @@ TEST_F(UndoTest, RestoreRefusesAPackageThatIsNotThePatchedResult) {
     SCOPED_TRACE(other.first);
     WriteBytes(package, other.second);
     const TreeSnapshot before = SnapshotTree(dir);
-    const WorkbenchRun r = Run({"restore", package, undo});
+    const VerbRun r = Run({"restore", package, undo});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(TextContains(r.err, "is not the patched package this undo file restores")) << r.err;
     EXPECT_TRUE(TextContains(r.err, "found size " + std::to_string(other.second.size()))) << r.err;
