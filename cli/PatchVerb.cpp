@@ -1,90 +1,147 @@
-// rpkgpatch patch SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY: one patch run.
+// rpkgpatch patch [OPTIONS] SOURCE REPLACEMENT_DIR DICTIONARY: one safe
+// patch run (tools/SafePatch.h). The inputs are staged, never consumed;
+// mistakes are refused before anything is written; the result is one
+// summary line on stderr or one JSON document on stdout.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cli/Verbs.h"
-#include "patch/PatchRun.h"
+#include "cli/WorkbenchJson.h"
+#include "platform/HostSystem.h"
+#include "tools/SafePatch.h"
 
 namespace vemtra {
 namespace cli {
 
 namespace {
 
-// Set by the progress callback: a progress line is showing.
-bool g_progressShown = false;
+// The status of an interrupted patch, as a shell reports SIGINT.
+constexpr int kExitInterrupted = 130;
 
-void WINAPI NoteProgress(uint32_t, uint32_t) { g_progressShown = true; }
+struct PatchArguments {
+  std::vector<std::string> operands;
+  std::string output;
+  bool json = false;
+  bool progress = false;
+  std::string error;  // a usage error, if any
+};
 
-// "-" stands for "none".
-const char* OrNone(const char* arg) { return std::strcmp(arg, "-") == 0 ? nullptr : arg; }
-
-const char* Reason(PatchOutcome outcome) {
-  switch (outcome) {
-    case PatchOutcome::kPatched:
-      return "patched";
-    case PatchOutcome::kBadMagic:
-      return "the source is not a pc_rpkg package (or cannot be read)";
-    case PatchOutcome::kCountMismatch:
-      return "the index size does not match the sub-file count";
-    case PatchOutcome::kNoOutputPath:
-      return "no output path given";
-    case PatchOutcome::kOutputIsSource:
-      return "the output is the source package itself";
-    case PatchOutcome::kDictionaryIsSource:
-      return "the dictionary is the source package itself";
-    case PatchOutcome::kOutputIsDictionary:
-      return "the output is the dictionary file itself";
-    case PatchOutcome::kSourceInReplacementDir:
-      return "the source package lies inside the replacement directory";
-    case PatchOutcome::kOutputInReplacementDir:
-      return "the output lies inside the replacement directory";
-    case PatchOutcome::kReplacementDirIsRoot:
-      return "the replacement directory is a filesystem root";
-    case PatchOutcome::kReplacementDirWildcard:
-      return "the replacement directory holds a wildcard character (* or ?)";
-    case PatchOutcome::kReplacementDirTooLong:
-      return "the replacement directory path is too long for the replacement file names";
-    case PatchOutcome::kTableBlockPastEnd:
-      return "the package's table block runs past the end of the file";
-    case PatchOutcome::kTableBlockTooLarge:
-      return "the package's table block is too large to hold in memory";
-    case PatchOutcome::kBadDataOffsets:
-      return "the package's data offsets decrease or point past the end of the file";
-    case PatchOutcome::kWriteFailed:
-      return "the output could not be written (disk full?)";
-    case PatchOutcome::kSourceReadFailed:
-      return "the source package could not be read completely";
-    case PatchOutcome::kReplacementReadFailed:
-      return "a replacement file could not be read completely";
-    case PatchOutcome::kReplacementTooLarge:
-      return "a plain replacement file is 2 GiB or larger";
-    case PatchOutcome::kMoveFailed:
-      return "the output could not be moved over the source (read-only, or another volume?)";
-    case PatchOutcome::kOutOfMemory:
-      return "out of memory";
-    case PatchOutcome::kUnexpectedError:
-      break;
+PatchArguments ParsePatchArguments(int argc, char** argv) {
+  PatchArguments args;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+      args.operands.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--json") {
+      args.json = true;
+    } else if (arg == "--progress") {
+      args.progress = true;
+    } else if (arg == "--output" || arg.compare(0, 9, "--output=") == 0) {
+      if (arg == "--output") {
+        if (i + 1 >= argc) {
+          args.error = "--output needs a FILE";
+          return args;
+        }
+        args.output = argv[++i];
+      } else {
+        args.output = arg.substr(9);
+      }
+      if (args.output.empty()) args.error = "--output needs a FILE";
+    } else {
+      args.error = "unknown option " + arg;
+      return args;
+    }
   }
-  return "unexpected internal error";
+  if (args.operands.size() == 4) {
+    if (!args.output.empty()) {
+      args.error = "OUTPUT given twice (as --output and as the third of four arguments)";
+    }
+    args.output = args.operands[2];
+    args.operands.erase(args.operands.begin() + 2);
+  } else if (args.operands.size() != 3 && args.error.empty()) {
+    args.error = "expected 3 arguments (SOURCE REPLACEMENT_DIR DICTIONARY)";
+  }
+  return args;
+}
+
+std::string OrNone(const std::string& operand) { return operand == "-" ? std::string() : operand; }
+
+void WriteNames(JsonWriter& json, const char* key, const std::vector<std::string>& names) {
+  json.Key(key);
+  json.BeginArray();
+  for (const std::string& name : names) json.String(name);
+  json.EndArray();
+}
+
+void PrintJson(const SafePatchRequest& request, const SafePatchReport& report) {
+  JsonWriter json;
+  json.BeginObject();
+  json.StringMember("outcome", SafePatchOutcomeName(report.outcome));
+  json.StringMember("source", request.source);
+  json.NumberMember("replaced", report.replaced);
+  json.Key("replacedByKind");
+  json.BeginObject();
+  for (size_t i = 0; i < 3; ++i) {
+    json.NumberMember(ReplacementKindName(kReplacementSearchOrder[i]), report.replacedByKind[i]);
+  }
+  json.EndObject();
+  json.NumberMember("movies", report.movies);
+  json.NumberMember("translated", report.translated);
+  json.NumberMember("unchanged", report.unchanged);
+  json.NumberMember("untranslated", report.untranslated);
+  json.NumberMember("unusedRecords", report.unusedRecords);
+  WriteNames(json, "unusedFiles", report.unusedFiles);
+  WriteNames(json, "leftAlone", report.leftAloneFiles);
+  json.NumberMember("outputSize", report.plan.outputSize);
+  json.StringMember("message", report.message);
+  json.EndObject();
+  const std::string text = json.Finish();
+  // A closed stdout only fails the write.
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int RunPatchVerb(int argc, char** argv) {
   if (HandleVerbHelp(argc, argv)) return kExitSuccess;
-  if (argc != 5) return UsageError("patch", "expected 4 arguments");
-  const char* source = argv[1];
-  g_progressShown = false;
-  const PatchOutcome outcome =
-      PatchRun(source, OrNone(argv[2]), argv[3], OrNone(argv[4]), NoteProgress);
-  if (outcome != PatchOutcome::kPatched) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "rpkgpatch patch: %s: %s; nothing was changed\n", source, Reason(outcome));
-    return kExitFailure;
+  const PatchArguments args = ParsePatchArguments(argc, argv);
+  if (!args.error.empty()) return UsageError("patch", args.error.c_str());
+
+  InstallInterruptHandlers();
+  SafePatchRequest request;
+  request.source = args.operands[0];
+  request.replacementDir = OrNone(args.operands[1]);
+  request.dictionary = OrNone(args.operands[2]);
+  request.output = args.output;
+  if (IsTerminalStream(2)) {
+    request.progress = ProgressDisplay::kTerminal;
+  } else if (args.progress) {
+    request.progress = ProgressDisplay::kLines;
   }
-  // The library leaves its last progress line open.
-  std::printf("%spatched %s\n", g_progressShown ? "\n" : "", source);
-  return kExitSuccess;
+  const SafePatchReport report = RunSafePatch(request);
+
+  if (args.json) {
+    PrintJson(request, report);
+  } else {
+    std::fprintf(stderr, "rpkgpatch patch: %s\n", report.message.c_str());
+  }
+  NoteInterruptHandled();
+  switch (report.outcome) {
+    case SafePatchOutcome::kPatched:
+      return kExitSuccess;
+    case SafePatchOutcome::kInterrupted:
+      return kExitInterrupted;
+    case SafePatchOutcome::kRefused:
+    case SafePatchOutcome::kFailed:
+      break;
+  }
+  return kExitFailure;
 }
 
 }  // namespace cli
