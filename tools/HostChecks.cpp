@@ -64,7 +64,8 @@ std::string CheckSourcePackage(const std::string& source, PackageIndex& index) {
   const PathStatus status = QueryPath(source.c_str(), true);
   if (!status.exists) return WithSystemError(source, status.error);
   if (!status.isRegular) return source + ": not a regular file";
-  switch (ReadPackageHeader(source.c_str(), index)) {
+  const PatchFailure header = ReadPackageHeader(source.c_str(), index);
+  switch (header ? *header : PatchOutcome::kPatched) {
     case PatchOutcome::kPatched:
       break;
     case PatchOutcome::kCountMismatch:

@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "patch/FileIdentity.h"
+#include "patch/PatchOutcome.h"
+#include "patch/PatchRun.h"
 #include "patch/PackageIndex.h"
 #include "patch/RunPaths.h"
-#include "platform/ConsoleSink.h"
+#include "platform/Console.h"
 #include "platform/HostSystem.h"
 #include "tools/ByteProgress.h"
 #include "tools/HostChecks.h"
 #include "tools/HostPaths.h"
+#include "tools/Files.h"
 #include "tools/Staging.h"
 
 namespace vemtra {
@@ -24,7 +27,7 @@ struct RunInterrupted {};
 // run at a time.
 ByteProgress* g_progress = nullptr;
 
-void WINAPI OnEntry(uint32_t, uint32_t) {
+void VEMTRA_STDCALL OnEntry(uint32_t, uint32_t) {
   if (InterruptRequested()) throw RunInterrupted();
   if (g_progress != nullptr) g_progress->Update();
 }
@@ -145,7 +148,7 @@ SafePatchReport& SafeRun::Run() {
   if (InterruptRequested()) return Interrupted();
   if (outcome != PatchOutcome::kPatched) {
     return End(report_, SafePatchOutcome::kFailed,
-               request_.source + ": " + RunOutcomeReason(outcome) + "; it is unchanged");
+               request_.source + ": " + PatchOutcomeReason(outcome) + "; it is unchanged");
   }
   if (!CallHook(runSource)) return report_;
   if (InterruptRequested()) return Interrupted();
@@ -192,19 +195,20 @@ SafePatchReport RunSafePatch(const SafePatchRequest& request) {
   if (!problem.empty()) return End(report, SafePatchOutcome::kRefused, problem);
 
   // What the run itself would refuse, found first.
-  PatchOutcome verdict =
+  const PatchFailure refusal =
       CheckRunPaths(source.c_str(), hasDir ? request.replacementDir.c_str() : nullptr,
                     report.output.c_str(), hasDictionary ? request.dictionary.c_str() : nullptr,
                     index.count());
-  if (verdict != PatchOutcome::kPatched) {
-    report.runOutcome = verdict;
-    return End(report, SafePatchOutcome::kRefused, source + ": " + RunOutcomeReason(verdict));
+  if (refusal) {
+    report.runOutcome = *refusal;
+    return End(report, SafePatchOutcome::kRefused, source + ": " + PatchOutcomeReason(*refusal));
   }
 
-  std::vector<std::string> names;
-  if (hasDir && !ListDirectoryNames(request.replacementDir.c_str(), &names)) {
-    return End(report, SafePatchOutcome::kRefused,
-               request.replacementDir + ": cannot be listed: " + SystemErrorText(LastSystemError()));
+  bool listed = true;
+  const std::vector<std::string> names =
+      hasDir ? ListDirectory(request.replacementDir, &listed) : std::vector<std::string>();
+  if (!listed) {
+    return End(report, SafePatchOutcome::kRefused, request.replacementDir + ": cannot be listed");
   }
   ReplacementSelection selection = SelectReplacementFiles(request.replacementDir, names);
   report.stagedFiles = std::move(selection.staged);
@@ -215,7 +219,7 @@ SafePatchReport RunSafePatch(const SafePatchRequest& request) {
   if (report.plan.verdict != PatchOutcome::kPatched) {
     report.runOutcome = report.plan.verdict;
     return End(report, SafePatchOutcome::kRefused,
-               source + ": " + RunOutcomeReason(report.plan.verdict));
+               source + ": " + PatchOutcomeReason(report.plan.verdict));
   }
   CountPlan(report);
   if (!(problem = CheckFreeSpace(FolderOfPath(source), report.plan.outputSize)).empty()) {
@@ -240,56 +244,6 @@ std::string SafePatchSummary(const SafePatchReport& report) {
          std::to_string(report.untranslated) + " untranslated, " +
          std::to_string(report.unusedRecords) + " dictionary records unused, " +
          std::to_string(report.unusedFiles.size()) + " replacement files unused";
-}
-
-const char* RunOutcomeReason(PatchOutcome outcome) {
-  switch (outcome) {
-    case PatchOutcome::kPatched:
-      return "patched";
-    case PatchOutcome::kBadMagic:
-      return "the source is not a pc_rpkg package (or cannot be read)";
-    case PatchOutcome::kCountMismatch:
-      return "the index size does not match the sub-file count";
-    case PatchOutcome::kNoOutputPath:
-      return "no output path given";
-    case PatchOutcome::kOutputIsSource:
-      return "the output is the source package itself";
-    case PatchOutcome::kDictionaryIsSource:
-      return "the dictionary is the source package itself";
-    case PatchOutcome::kOutputIsDictionary:
-      return "the output is the dictionary file itself";
-    case PatchOutcome::kSourceInReplacementDir:
-      return "the source package lies inside the replacement directory";
-    case PatchOutcome::kOutputInReplacementDir:
-      return "the output lies inside the replacement directory";
-    case PatchOutcome::kReplacementDirIsRoot:
-      return "the replacement directory is a filesystem root";
-    case PatchOutcome::kReplacementDirWildcard:
-      return "the replacement directory holds a wildcard character (* or ?)";
-    case PatchOutcome::kReplacementDirTooLong:
-      return "the replacement directory path is too long for the replacement file names";
-    case PatchOutcome::kTableBlockPastEnd:
-      return "the package's table block runs past the end of the file";
-    case PatchOutcome::kTableBlockTooLarge:
-      return "the package's table block is too large to hold in memory";
-    case PatchOutcome::kBadDataOffsets:
-      return "the package's data offsets decrease or point past the end of the file";
-    case PatchOutcome::kWriteFailed:
-      return "the output could not be written (disk full?)";
-    case PatchOutcome::kSourceReadFailed:
-      return "the source package could not be read completely";
-    case PatchOutcome::kReplacementReadFailed:
-      return "a replacement file could not be read completely";
-    case PatchOutcome::kReplacementTooLarge:
-      return "a plain replacement file is 2 GiB or larger";
-    case PatchOutcome::kMoveFailed:
-      return "the output could not be moved over the source (read-only, or another volume?)";
-    case PatchOutcome::kOutOfMemory:
-      return "out of memory";
-    case PatchOutcome::kUnexpectedError:
-      break;
-  }
-  return "unexpected internal error";
 }
 
 }  // namespace vemtra

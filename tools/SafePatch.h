@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "patch/PatchPlan.h"
+#include "tools/PatchPlan.h"
 
 namespace vemtra {
 
@@ -96,9 +96,6 @@ SafePatchReport RunSafePatch(const SafePatchRequest& request);
 
 // The summary of a patched report, one line for people.
 std::string SafePatchSummary(const SafePatchReport& report);
-
-// The English reason for a run outcome.
-const char* RunOutcomeReason(PatchOutcome outcome);
 
 }  // namespace vemtra
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "patch/PatchPlan.h"
+#include "tools/Files.h"
+#include "tools/PatchPlan.h"
 #include "platform/HostSystem.h"
 #include "tools/HostPaths.h"
 
@@ -125,10 +126,10 @@ bool Staging::LinkSource(const std::string& source) {
 
 void Staging::Remove() {
   if (folder_.empty()) return;
-  std::vector<std::string> names;
   const std::string replacements = JoinPath(folder_, kReplacementFolder);
-  if (ListDirectoryNames(replacements.c_str(), &names)) {
-    for (const std::string& name : names) RemoveFile(JoinPath(replacements, name).c_str());
+  bool listed = false;
+  for (const std::string& name : ListDirectory(replacements, &listed)) {
+    RemoveFile(JoinPath(replacements, name).c_str());
   }
   RemoveEmptyDirectory(replacements.c_str());
   RemoveFile(JoinPath(folder_, kDictionaryName).c_str());

@@ -1,6 +1,5 @@
 // Console output of code page 936 text on POSIX.
-#include "platform/WinApi.h"
-#include "platform/ConsoleSink.h"
+#include "platform/Console.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -54,24 +54,6 @@ PathStatus QueryPath(const char* path, bool) {
   return status;
 }
 
-bool ListDirectoryNames(const char* dir, std::vector<std::string>* names) {
-  std::string pattern(dir);
-  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
-  pattern += '*';
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  names->clear();
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names->push_back(name);
-  } while (FindNextFileA(search, &found));
-  const DWORD error = GetLastError();
-  FindClose(search);
-  SetLastError(error);
-  return error == ERROR_NO_MORE_FILES;
-}
-
 uint32_t LastSystemError() { return GetLastError(); }
 
 std::string SystemErrorText(uint32_t code) {
