@@ -15,12 +15,27 @@ namespace {
 constexpr char kProgramName[] = "rpkgpatch";
 
 const Verb kVerbs[] = {
-    {"patch", "SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY",
-     "    Patch the package SOURCE in place: rebuild it into OUTPUT (a temporary\n"
-     "    file on the same volume) with the sub-files in REPLACEMENT_DIR and the\n"
-     "    subtitle translations of the TXT dictionary DICTIONARY, then move OUTPUT\n"
-     "    over SOURCE. The used inputs are deleted. REPLACEMENT_DIR and\n"
-     "    DICTIONARY may be - for none.\n",
+    {"patch", "[--output FILE] [--json] [--progress] SOURCE REPLACEMENT_DIR DICTIONARY",
+     "    Patch the package SOURCE in place with the sub-files in REPLACEMENT_DIR\n"
+     "    and the subtitle translations of the TXT dictionary DICTIONARY (either\n"
+     "    may be - for none). The package is rebuilt into a temporary file beside\n"
+     "    it (--output FILE names another on the same volume), which then replaces\n"
+     "    SOURCE in one step.\n"
+     "    Inputs are kept: the replacement files and the dictionary are staged\n"
+     "    (hard links, or copies) in a private folder beside SOURCE and the run\n"
+     "    consumes only those; REPLACEMENT_DIR, its other files and subfolders,\n"
+     "    and DICTIONARY stay as they are.\n"
+     "    Refused before anything is written (exit 1): a SOURCE that is missing,\n"
+     "    not a package, read-only or in a folder you cannot write; a\n"
+     "    REPLACEMENT_DIR that is not a directory; a DICTIONARY that is not a file\n"
+     "    or loads fewer records than it holds (LF line ends, a missing marker);\n"
+     "    an OUTPUT that exists or lies on another volume; too little free space;\n"
+     "    and whatever the run itself refuses (see 'plan').\n"
+     "    On success one summary line on stderr; --json prints one JSON document\n"
+     "    on stdout instead. Progress by bytes shows on a terminal (--progress:\n"
+     "    also elsewhere). Ctrl-C or SIGTERM ends the run at the next entry and\n"
+     "    leaves SOURCE unchanged (exit 130). The older form SOURCE\n"
+     "    REPLACEMENT_DIR OUTPUT DICTIONARY is still accepted.\n",
      RunPatchVerb},
     {"restore", "[--progress] PACKAGE UNDO_FILE",
      "    Undo a patch: rebuild the original package byte for byte from the\n"
@@ -86,7 +101,7 @@ void PrintHelp() {
   std::printf("\nApplies a translation patch to a \"pc_rpkg\" resource package.\n\nverbs:\n");
   for (const Verb& verb : kVerbs) std::printf("  %s %s\n%s", verb.name, verb.arguments, verb.summary);
   std::printf("\noptions:\n  -h, --help    show this help (after a verb: that verb's help)\n");
-  std::printf("\nexit status: 0 success, 1 failure, 2 wrong command line\n");
+  std::printf("\nexit status: 0 success, 1 failure, 2 wrong command line, 130 interrupted\n");
 }
 
 int GeneralUsageError(const char* message) {

@@ -30,7 +30,26 @@ bool WriteConsoleFromCp936(HANDLE handle, const char* text, size_t len) {
 
 }  // namespace
 
+namespace {
+ConsoleSink g_sink = nullptr;
+void* g_sinkContext = nullptr;
+}  // namespace
+
+void SetConsoleSink(ConsoleSink sink, void* context) {
+  g_sink = sink;
+  g_sinkContext = context;
+}
+
 void ConsoleWriteCp936(const char* text, size_t len) {
+  if (text == nullptr || len == 0) return;
+  if (g_sink != nullptr) {
+    g_sink(g_sinkContext, text, len);
+    return;
+  }
+  WriteCp936ForLocale(text, len);
+}
+
+void WriteCp936ForLocale(const char* text, size_t len) {
   if (text == nullptr || len == 0) return;
   const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
