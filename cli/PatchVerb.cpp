@@ -12,6 +12,8 @@
 #include "cli/JsonWriter.h"
 #include "platform/HostSystem.h"
 #include "tools/SafePatch.h"
+#include "tools/UndoPatch.h"
+#include "cli/HashProgress.h"
 
 namespace vemtra {
 namespace cli {
@@ -24,6 +26,7 @@ constexpr int kExitInterrupted = 130;
 struct PatchArguments {
   std::vector<std::string> operands;
   std::string output;
+  std::string undo;  // --undo FILE: write an undo file there
   bool json = false;
   bool progress = false;
   std::string error;  // a usage error, if any
@@ -42,6 +45,17 @@ PatchArguments ParsePatchArguments(int argc, char** argv) {
       args.json = true;
     } else if (arg == "--progress") {
       args.progress = true;
+    } else if (arg == "--undo" || arg.compare(0, 7, "--undo=") == 0) {
+      if (arg == "--undo") {
+        if (i + 1 >= argc) {
+          args.error = "--undo needs a FILE";
+          return args;
+        }
+        args.undo = argv[++i];
+      } else {
+        args.undo = arg.substr(7);
+      }
+      if (args.undo.empty()) args.error = "--undo needs a FILE";
     } else if (arg == "--output" || arg.compare(0, 9, "--output=") == 0) {
       if (arg == "--output") {
         if (i + 1 >= argc) {
@@ -125,7 +139,23 @@ int RunPatchVerb(int argc, char** argv) {
   } else if (args.progress) {
     request.progress = ProgressDisplay::kLines;
   }
-  const SafePatchReport report = RunSafePatch(request);
+  SafePatchReport report;
+  if (args.undo.empty()) {
+    report = RunSafePatch(request);
+  } else {
+    const std::string problem = CheckUndoPath(args.undo);
+    if (!problem.empty()) return Fail("patch", problem + "; nothing was changed");
+    HashProgress undoProgress(request.progress != ProgressDisplay::kNone);
+    undoProgress.Begin("undo file");
+    UndoPatchOptions options;
+    options.undoPath = args.undo;
+    options.progress = undoProgress.sink();
+    report = RunPatchWithUndo(request, options);
+    undoProgress.End();
+    if (report.outcome == SafePatchOutcome::kPatched) {
+      report.message += "; undo file " + args.undo + " (" + RestoreHint(request.source, args.undo) + ")";
+    }
+  }
 
   if (args.json) {
     PrintJson(request, report);

@@ -24,6 +24,8 @@ int RunSubtitlesVerb(int argc, char** argv);
 int RunDictVerb(int argc, char** argv);  // "dict check" and "dict sort"
 int RunExtractVerb(int argc, char** argv);
 int RunRestoreVerb(int argc, char** argv);
+int RunApplyVerb(int argc, char** argv);
+int RunBundleVerb(int argc, char** argv);  // "bundle create"
 // The two "dict" sub-verbs; argv[0] is the sub-verb's name.
 int RunDictCheckVerb(int argc, char** argv);
 int RunDictSortVerb(int argc, char** argv);

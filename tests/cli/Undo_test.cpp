@@ -12,8 +12,6 @@
 #include "tests/support/PatchInvoker.h"
 #include "tests/support/TestFiles.h"
 #include "tools/UndoFile.h"
-#include "patch/RunDictionary.h"
-#include "tools/PatchPlan.h"
 
 namespace vemtra {
 namespace test {
@@ -29,28 +27,16 @@ class UndoTest : public testing::Test {
     const std::string dir = tmp_.File(folder);
     MakeDirectory(dir);
     const WrittenInputs in = WriteInputs(dir, inputs);
-    // TEMPORARY until the host's hook exists: patch a copy, then write.
-    const std::string original = tmp_.File(folder + ".orig");
-    WriteBytes(original, inputs.package);
-    TBCStringDict dict;
-    std::vector<char> text;
-    ReadDictionaryText(in.dictionary == "-" ? nullptr : in.dictionary.c_str(), text);
-    LoadRunDictionary(text, dict);
-    std::vector<std::string> names;
-    for (const auto& f : inputs.replacements) names.push_back(f.first);
-    const char* rd = in.replacements == "-" ? nullptr : in.replacements.c_str();
-    const char* dd = in.dictionary == "-" ? nullptr : in.dictionary.c_str();
-    const PatchPlan plan = PlanPatch(in.package.c_str(), rd, names, dd, dict);
-    EXPECT_EQ(plan.verdict, PatchOutcome::kPatched);
-    InvokePatch(in.package.c_str(), rd, (in.package + ".tmp").c_str(), dd);
-    const UndoWriteResult w = WriteUndoFile(dir + "/pc_rpkg.undo",
-                                            UndoSources{original.c_str(), in.package.c_str(), &plan, &dict, nullptr});
-    EXPECT_TRUE(w.ok) << w.error;
-    DeleteFileA(original.c_str());
+    beforePatch_ = SnapshotTree(dir);
+    const VerbRun r = Run({"patch", "--undo", dir + "/pc_rpkg.undo", in.package,
+                           in.replacements, in.dictionary});
+    EXPECT_EQ(r.status, 0) << inputs.name << ": " << r.err;
+    EXPECT_TRUE(TextContains(r.err, "restore with: rpkgpatch restore")) << r.err;
     return dir;
   }
 
   ScopedTempDir tmp_;
+  TreeSnapshot beforePatch_;  // the last folder PatchWithUndo made, before the patch
 };
 
 TEST_F(UndoTest, RestoreGivesTheOriginalByteForByte) {
@@ -60,23 +46,22 @@ TEST_F(UndoTest, RestoreGivesTheOriginalByteForByte) {
     const std::string dir = PatchWithUndo(inputs, "case" + std::to_string(n++));
     const std::string package = dir + "/pc_rpkg";
     const std::string undo = dir + "/pc_rpkg.undo";
-    const Bytes patched = ReadBytes(package);
     ASSERT_TRUE(FileExists(undo));
 
     const VerbRun r = Run({"restore", package, undo});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(TextContains(r.err, "restored " + package)) << r.err;
     EXPECT_EQ(ReadBytes(package), inputs.package);
-    EXPECT_TRUE(FileExists(undo));  // kept
-    // Only the package and the undo file are left in the folder.
-    EXPECT_EQ(SnapshotTree(dir).size(), 2u);
+    // The inputs as they were, the undo file kept, nothing else left.
+    TreeSnapshot after = SnapshotTree(dir);
+    EXPECT_EQ(after.erase("pc_rpkg.undo"), 1u);
+    EXPECT_EQ(after, beforePatch_);
 
     // A second restore finds the original and changes nothing.
     const VerbRun again = Run({"restore", package, undo});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(TextContains(again.err, "is the original package already")) << again.err;
     EXPECT_EQ(ReadBytes(package), inputs.package);
-    (void)patched;
   }
 }
 
