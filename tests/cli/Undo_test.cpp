@@ -82,6 +82,26 @@ TEST_F(UndoTest, UndoFileHoldsOnlyWhatThePatchChanged) {
   EXPECT_LT(FileSize(dir + "/pc_rpkg.undo"), static_cast<int64_t>(inputs.package.size() / 2));
 }
 
+TEST_F(UndoTest, PatchRefusesAnExistingUndoFileAndLeavesNoneWhenItFails) {
+  const PatchInputs inputs = EveryKindOfChange();
+  const std::string dir = tmp_.File("refused");
+  MakeDirectory(dir);
+  const WrittenInputs in = WriteInputs(dir, inputs);
+  WriteText(dir + "/pc_rpkg.undo", "the undo file of an earlier patch");
+  TreeSnapshot before = SnapshotTree(dir);
+  const VerbRun exists = Run({"patch", "--undo", dir + "/pc_rpkg.undo", in.package,
+                              in.replacements, in.dictionary});
+  EXPECT_EQ(exists.status, 1);
+  EXPECT_TRUE(TextContains(exists.err, "pc_rpkg.undo: exists already")) << exists.err;
+  EXPECT_EQ(SnapshotTree(dir), before);
+
+  // A patch the host refuses writes no undo file.
+  const VerbRun refused = Run({"patch", "--undo", dir + "/new.undo", in.package, in.replacements,
+                               dir + "/no-such-dictionary.txt"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(SnapshotTree(dir), before);
+}
+
 // Damage done to an undo file, and what restore says about it.
 struct Damage {
   const char* name;
