@@ -6,6 +6,7 @@
 
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
+#include "platform/Console.h"
 
 namespace vemtra {
 namespace cli {
@@ -123,6 +124,10 @@ void PrintHelp() {
   std::printf("\nexit status: 0 success, 1 failure, 2 wrong command line, 130 interrupted\n");
 }
 
+// The host's console text is for people, on a terminal or in a pipe: in
+// the locale's encoding (the library alone passes piped text unchanged).
+void WriteForPeople(void*, const char* text, size_t len) { WriteCp936ForLocale(text, len); }
+
 int GeneralUsageError(const char* message) {
   std::fprintf(stderr, "%s: %s\n", kProgramName, message);
   PrintUsageLines(stderr);
@@ -147,6 +152,7 @@ bool HandleVerbHelp(int argc, char** argv) {
 }
 
 int Main(int argc, char** argv) {
+  SetConsoleSink(WriteForPeople, nullptr);
   if (argc < 2) return GeneralUsageError("missing verb");
   if (IsHelpOption(argv[1])) {
     PrintHelp();

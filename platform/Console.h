@@ -20,6 +20,8 @@ typedef void (*ConsoleSink)(void* context, const char* text, size_t len);
 
 // sink null: standard output again.
 void SetConsoleSink(ConsoleSink sink, void* context);
+// The sink set now (null when none) and its context.
+ConsoleSink CurrentConsoleSink(void** context);
 
 // Writes code page 936 text to standard output for people, whether it is a
 // terminal or a pipe: on POSIX converted to the locale's encoding (bytes

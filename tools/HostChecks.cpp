@@ -60,7 +60,7 @@ const char* MissingMarker(const char* record) {
 
 }  // namespace
 
-std::string CheckSourcePackage(const std::string& source, PackageIndex& index) {
+std::string CheckPackageFile(const std::string& source, PackageIndex& index) {
   const PathStatus status = QueryPath(source.c_str(), true);
   if (!status.exists) return WithSystemError(source, status.error);
   if (!status.isRegular) return source + ": not a regular file";
@@ -77,7 +77,13 @@ std::string CheckSourcePackage(const std::string& source, PackageIndex& index) {
       }
       return source + ": not a pc_rpkg package: it fails the header test of the magic \"GKPR\"";
   }
-  if (status.readOnly) {
+  return std::string();
+}
+
+std::string CheckSourcePackage(const std::string& source, PackageIndex& index) {
+  std::string problem = CheckPackageFile(source, index);
+  if (!problem.empty()) return problem;
+  if (QueryPath(source.c_str(), true).readOnly) {
     return source + ": the file is read-only, so the patched package could not replace it";
   }
   const std::string folder = FolderOfPath(source);

@@ -13,9 +13,12 @@
 
 namespace vemtra {
 
-// SOURCE: exists, is a regular file, passes the header test (the message
-// names the test that fails), is not read-only, and its folder takes new
-// files. On success index holds the header.
+// A package file: exists, is a regular file and passes the header test (the
+// message names the test that fails). On success index holds the header.
+std::string CheckPackageFile(const std::string& source, PackageIndex& index);
+
+// SOURCE of a patch: a package file (above) that is not read-only, in a
+// folder that takes new files.
 std::string CheckSourcePackage(const std::string& source, PackageIndex& index);
 
 // REPLACEMENT_DIR: an existing directory.

@@ -66,11 +66,18 @@ SafePatchReport& End(SafePatchReport& report, SafePatchOutcome outcome, const st
   return report;
 }
 
-// Sets the console sink for its lifetime.
+// Drops the library's console text for its lifetime, then restores the
+// sink that was set before.
 class ConsoleSilence {
  public:
-  ConsoleSilence() { SetConsoleSink(DropConsoleText, nullptr); }
-  ~ConsoleSilence() { SetConsoleSink(nullptr, nullptr); }
+  ConsoleSilence() : previous_(CurrentConsoleSink(&context_)) {
+    SetConsoleSink(DropConsoleText, nullptr);
+  }
+  ~ConsoleSilence() { SetConsoleSink(previous_, context_); }
+
+ private:
+  void* context_ = nullptr;
+  ConsoleSink previous_;
 };
 
 // Everything between the checks and the report: staging, the run, the

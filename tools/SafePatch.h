@@ -91,7 +91,7 @@ struct SafePatchReport {
 // The safe patch. Installs nothing: the caller installs the interrupt
 // handlers (InstallInterruptHandlers) once, before. Sets the library's
 // console sink for the run (its text is dropped; the report speaks) and
-// restores standard output after. Never throws but std::bad_alloc.
+// restores the previous sink after. Never throws but std::bad_alloc.
 SafePatchReport RunSafePatch(const SafePatchRequest& request);
 
 // The summary of a patched report, one line for people.

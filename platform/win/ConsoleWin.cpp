@@ -40,6 +40,11 @@ void SetConsoleSink(ConsoleSink sink, void* context) {
   g_sinkContext = context;
 }
 
+ConsoleSink CurrentConsoleSink(void** context) {
+  *context = g_sinkContext;
+  return g_sink;
+}
+
 void ConsoleWriteCp936(const char* text, size_t len) {
   if (text == nullptr || len == 0) return;
   if (g_sink != nullptr) {

@@ -263,7 +263,9 @@ TEST_F(PlanVerbTest, ReportsTheRunsRefusal) {
   WriteBytes(source, builder.Build());
   const VerbRun run = Run({"plan", source, "-", "-"});
   EXPECT_EQ(1, run.status);
-  EXPECT_TRUE(TextContains(run.out, PatchOutcomeMessage(PatchOutcome::kBadMagic))) << run.out;
+  EXPECT_EQ("", run.out);  // no counts read from something that is no package
+  EXPECT_TRUE(TextContains(run.err, "not a pc_rpkg package: it fails the header test of the magic"))
+      << run.err;
 
   TBCStringDict dict;
   EXPECT_EQ(PatchOutcome::kBadMagic, PlanPatch(source.c_str(), nullptr, {}, nullptr, dict).verdict);
