@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vemtra {
 
@@ -36,6 +37,11 @@ std::string SystemErrorText(uint32_t code);
 
 // Creates a new directory that only the user can enter (mode 0700 on POSIX).
 bool CreatePrivateDirectory(const char* path);
+// Creates a new directory with the usual permissions (as mkdir makes it).
+bool CreateOrdinaryDirectory(const char* path);
+// The names of the entries of directory dir, "." and ".." left out, in the
+// order the system gives them; false when dir cannot be listed.
+bool ListDirectoryNames(const char* dir, std::vector<std::string>* names);
 // Removes an empty directory.
 bool RemoveEmptyDirectory(const char* path);
 // Removes a file (the read-only attribute does not stop it).

@@ -194,7 +194,7 @@ BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
     return result;
   }
   CreatedPaths created;
-  if (!CreatePrivateDirectory(dir.c_str())) {
+  if (!CreateOrdinaryDirectory(dir.c_str())) {
     result.message = dir + ": cannot be created: " + SystemErrorText(LastSystemError());
     return result;
   }
@@ -217,7 +217,7 @@ BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
     }
     copied = SelectReplacementFiles(request.replacementDir, names).staged;
     if (!copied.empty()) {
-      if (!CreatePrivateDirectory(replacements.c_str())) {
+      if (!CreateOrdinaryDirectory(replacements.c_str())) {
         result.message = replacements + ": cannot be created: " + SystemErrorText(LastSystemError());
         return result;
       }

@@ -40,11 +40,6 @@ SafePatchReport RunPatchWithUndo(SafePatchRequest request, const UndoPatchOption
   bool written = false;
   const std::string dictionary = request.dictionary;
   request.beforeReplace = [&](const SafePatchHookInfo& info, std::string* error) {
-    if (info.patched.empty()) {
-      *error = "the undo file needs the patched package beside the original, which this volume "
-               "cannot give (no hard links)";
-      return false;
-    }
     // The dictionary as the run loads it, for the movies' chunk walk.
     TBCStringDict dict;
     std::vector<char> text;

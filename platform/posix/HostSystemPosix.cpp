@@ -1,6 +1,7 @@
 // The host's system facilities on POSIX.
 #include "platform/HostSystem.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -76,6 +77,23 @@ std::string SystemErrorText(uint32_t code) {
 }
 
 bool CreatePrivateDirectory(const char* path) { return mkdir(NativePath(path).c_str(), 0700) == 0; }
+
+bool CreateOrdinaryDirectory(const char* path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
+
+bool ListDirectoryNames(const char* dir, std::vector<std::string>* names) {
+  names->clear();
+  DIR* stream = opendir(NativePath(dir).c_str());
+  if (stream == nullptr) return false;
+  errno = 0;
+  while (const dirent* entry = readdir(stream)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names->push_back(name);
+  }
+  const int error = errno;
+  closedir(stream);
+  errno = error;
+  return error == 0;
+}
 
 bool RemoveEmptyDirectory(const char* path) { return rmdir(NativePath(path).c_str()) == 0; }
 

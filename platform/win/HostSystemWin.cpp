@@ -72,6 +72,26 @@ std::string SystemErrorText(uint32_t code) {
 
 bool CreatePrivateDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 
+bool CreateOrdinaryDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+
+bool ListDirectoryNames(const char* dir, std::vector<std::string>* names) {
+  names->clear();
+  std::string pattern = dir != nullptr ? dir : "";
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names->push_back(name);
+  } while (FindNextFileA(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  SetLastError(error);
+  return error == ERROR_NO_MORE_FILES;
+}
+
 bool RemoveEmptyDirectory(const char* path) { return RemoveDirectoryA(path) != 0; }
 
 bool RemoveFile(const char* path) {

@@ -2,6 +2,7 @@
 // gives the original package byte for byte; restore refuses a package that
 // is not the patched result and an undo file that is damaged, changing
 // nothing.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,27 @@ TEST_F(UndoTest, RestoreGivesTheOriginalByteForByte) {
     EXPECT_TRUE(TextContains(again.err, "is the original package already")) << again.err;
     EXPECT_EQ(ReadBytes(package), inputs.package);
   }
+}
+
+TEST_F(UndoTest, WorksOnAVolumeWithoutHardLinks) {
+  // There the run replaces the package itself; the undo file is written from
+  // within the run, once its output is complete.
+  const char* buildDir = std::getenv("VEMTRA_BUILD_DIR");
+  ASSERT_NE(buildDir, nullptr);
+  const std::string noLinks = std::string(buildDir) + "/tests/libvemtra_no_links.so";
+  ASSERT_TRUE(FileExists(noLinks));
+  const PatchInputs inputs = EveryKindOfChange();
+  const std::string dir = tmp_.File("no-links");
+  MakeDirectory(dir);
+  const WrittenInputs in = WriteInputs(dir, inputs);
+  const VerbRun r = RunProgram(tmp_, {"env", "LD_PRELOAD=" + noLinks, "ASAN_OPTIONS=verify_asan_link_order=0",
+                                      RpkgpatchPath(), "patch", "--undo", dir + "/pc_rpkg.undo",
+                                      in.package, in.replacements, in.dictionary});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadBytes(in.package), inputs.package);
+  const VerbRun restore = Run({"restore", in.package, dir + "/pc_rpkg.undo"});
+  EXPECT_EQ(restore.status, 0) << restore.err;
+  EXPECT_EQ(ReadBytes(in.package), inputs.package);
 }
 
 TEST_F(UndoTest, UndoFileHoldsOnlyWhatThePatchChanged) {
