@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vemtra {
 
@@ -26,6 +27,10 @@ struct PathStatus {
 };
 // followLinks: report what a final symbolic link leads to (POSIX).
 PathStatus QueryPath(const char* path, bool followLinks = false);
+
+// The names of the entries of directory dir ("." and ".." left out), in the
+// order the system gives them; false when dir cannot be listed.
+bool ListDirectoryNames(const char* dir, std::vector<std::string>* names);
 
 
 // The system's error code of the last failed call of this thread, and its

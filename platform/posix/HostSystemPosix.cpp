@@ -1,6 +1,7 @@
 // The host's system facilities on POSIX.
 #include "platform/HostSystem.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -59,6 +60,21 @@ PathStatus QueryPath(const char* path, bool followLinks) {
   status.readOnly = status.isRegular && HasNoWriteBit(st);
   status.size = static_cast<uint64_t>(st.st_size);
   return status;
+}
+
+bool ListDirectoryNames(const char* dir, std::vector<std::string>* names) {
+  DIR* listing = opendir(NativePath(dir).c_str());
+  if (listing == nullptr) return false;
+  names->clear();
+  errno = 0;
+  while (const struct dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names->push_back(name);
+  }
+  const int e = errno;
+  closedir(listing);
+  errno = e;
+  return e == 0;
 }
 
 uint32_t LastSystemError() { return static_cast<uint32_t>(errno); }

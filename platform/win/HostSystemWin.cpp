@@ -54,6 +54,28 @@ PathStatus QueryPath(const char* path, bool) {
   return status;
 }
 
+bool ListDirectoryNames(const char* dir, std::vector<std::string>* names) {
+  // "dir\*": a separator is added unless dir ends in one (a trail byte of a
+  // double-byte character is no separator).
+  std::string pattern(dir);
+  char last = '\0';
+  for (const char* p = pattern.c_str(); *p != '\0'; p = CharNextA(p)) last = *p;
+  if (last != '\\' && last != '/' && last != ':') pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  names->clear();
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names->push_back(name);
+  } while (FindNextFileA(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  SetLastError(error);
+  return error == ERROR_NO_MORE_FILES;
+}
+
 uint32_t LastSystemError() { return GetLastError(); }
 
 std::string SystemErrorText(uint32_t code) {

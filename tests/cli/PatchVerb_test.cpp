@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/TextConversion.h"
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PatchInvoker.h"
@@ -42,17 +43,25 @@ bool UnderWine() { return !WineTool().empty(); }
 std::vector<std::string> ToolCommand(const std::vector<std::string>& args, const std::string& cwd) {
   std::vector<std::string> command = {"env"};
   if (!cwd.empty()) command.insert(command.end(), {"-C", cwd});
-  command.push_back("LC_ALL=C.UTF-8");
   if (UnderWine()) {
+    // Wine takes its ANSI code page from the locale the suite runs in.
     command.insert(command.end(), {"wine", WineTool()});
     for (const std::string& arg : args) {
       command.push_back(arg.size() > 1 && arg[0] != '-' ? ToWinePath(arg) : arg);
     }
   } else {
-    command.push_back(RpkgpatchPath());
+    command.insert(command.end(), {"LC_ALL=C.UTF-8", RpkgpatchPath()});
     command.insert(command.end(), args.begin(), args.end());
   }
   return command;
+}
+
+// The run with Windows line ends read as line feeds.
+ProgramRun WithLineFeeds(ProgramRun run) {
+  for (std::string* text : {&run.out, &run.err}) {
+    text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+  }
+  return run;
 }
 
 // Waits (up to a few seconds) until the file exists with at least one byte.
@@ -66,8 +75,9 @@ bool WaitForGrowth(const std::string& path) {
 
 // The English text of a missing file, in either system's words.
 bool SaysMissing(const std::string& err) {
-  return TextContains(err, "No such file or directory") ||
-         TextContains(err, "cannot find the file") || TextContains(err, "cannot find the path");
+  return TextContains(err, "No such file or directory") || TextContains(err, "File not found") ||
+         TextContains(err, "Path not found") || TextContains(err, "cannot find the") ||
+         TextContains(err, "\xD5\xD2\xB2\xBB\xB5\xBD");  // "找不到" in code page 936
 }
 
 // A game folder with the package, and the translator's folder with the
@@ -115,7 +125,18 @@ class PatchVerbTest : public testing::Test {
   std::string Dictionary() const { return Trans() + "/dictionary.txt"; }
 
   ProgramRun Run(const std::vector<std::string>& args, const std::string& cwd = "") {
-    return RunProgram(tmp_, ToolCommand(args, cwd));
+    return WithLineFeeds(RunProgram(tmp_, ToolCommand(args, cwd)));
+  }
+
+  // A path as the tool names it.
+  static std::string Shown(const std::string& path) {
+    if (!UnderWine()) return path;
+    // In Wine's ANSI code page, which follows the locale.
+    const char* lang = std::getenv("LC_ALL");
+    const bool chinese = lang != nullptr && std::string(lang).compare(0, 5, "zh_CN") == 0;
+    ConvertedText shown{ToWinePath(path), true};
+    ConvertText(shown.text, kEncodingUtf8, chinese ? "CP936" : "CP1252", "?", &shown);
+    return shown.text;
   }
 
   // Everything under work/ but the package.
@@ -163,7 +184,7 @@ TEST_F(PatchVerbTest, RunFromTheTranslatorsFolderKeepsEveryInput) {
   const ProgramRun r = Run({"patch", Source(), Trans(), Dictionary()});
   ASSERT_EQ(0, r.status) << r.err;
   EXPECT_EQ("", r.out);
-  EXPECT_EQ("rpkgpatch patch: " + (UnderWine() ? ToWinePath(Source()) : Source()) +
+  EXPECT_EQ("rpkgpatch patch: " + Shown(Source()) +
                 " patched: 2 sub-files replaced (1 s0, 0 s1, 1 plain), 1 movies rewritten, "
                 "subtitle chunks 1 translated / 1 unchanged / 1 untranslated, 1 dictionary "
                 "records unused, 1 replacement files unused\n",
@@ -479,7 +500,8 @@ class PatchSignalTest : public PatchVerbTest, public testing::WithParamInterface
 };
 
 TEST_P(PatchSignalTest, EndsTheRunAndLeavesSourceUnchanged) {
-  if (UnderWine()) GTEST_SKIP() << "POSIX signals";
+  // Wine turns SIGINT into the console's Ctrl-C event; other signals end it.
+  if (UnderWine() && GetParam() != SIGINT) GTEST_SKIP() << "only SIGINT reaches a Wine program";
   if (!MakeLargePackage()) GTEST_SKIP() << "no sparse files here";
   struct stat sourceBefore;
   ASSERT_EQ(0, stat(Source().c_str(), &sourceBefore));
@@ -490,9 +512,9 @@ TEST_P(PatchSignalTest, EndsTheRunAndLeavesSourceUnchanged) {
   ASSERT_GT(program.pid, 0);
   ASSERT_TRUE(WaitForGrowth(output));
   kill(program.pid, GetParam());
-  const ProgramRun r = WaitForProgram(program);
+  const ProgramRun r = WithLineFeeds(WaitForProgram(program));
   EXPECT_EQ(130, r.status) << r.err;
-  EXPECT_EQ("rpkgpatch patch: interrupted; " + Source() + " is unchanged\n", r.err);
+  EXPECT_EQ("rpkgpatch patch: interrupted; " + Shown(Source()) + " is unchanged\n", r.err);
   struct stat sourceAfter;
   ASSERT_EQ(0, stat(Source().c_str(), &sourceAfter));
   EXPECT_EQ(sourceBefore.st_ino, sourceAfter.st_ino);  // never replaced
@@ -513,7 +535,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, PatchSignalTest, testing::Values(SIGINT, SIGTE
 // from its name) ends with the truth: patched and exit 0, or interrupted
 // with the package untouched.
 TEST_F(PatchVerbTest, SignalInTheClosingSecondReportsWhatHappened) {
-  if (UnderWine()) GTEST_SKIP() << "POSIX signals";
   const std::string output = Game() + "/out.tmp";
   StartedProgram program =
       StartProgram(tmp_, ToolCommand({"patch", "--output", output, Source(), Trans(), Dictionary()}, ""));
@@ -521,7 +542,7 @@ TEST_F(PatchVerbTest, SignalInTheClosingSecondReportsWhatHappened) {
   ASSERT_TRUE(WaitForGrowth(output) || !FileExists(output));
   while (FileExists(output)) std::this_thread::sleep_for(std::chrono::microseconds(200));
   kill(program.pid, SIGINT);
-  const ProgramRun r = WaitForProgram(program);
+  const ProgramRun r = WithLineFeeds(WaitForProgram(program));
   if (r.status == 0) {
     EXPECT_TRUE(TextContains(r.err, "patched:")) << r.err;
     ExpectPatched();
