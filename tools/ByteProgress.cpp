@@ -30,8 +30,8 @@ std::string ByteProgressText(uint64_t written, uint64_t total, uint64_t elapsedM
   const double percent = total == 0 ? 100.0 : 100.0 * static_cast<double>(written) / total;
   char head[32];
   std::snprintf(head, sizeof head, "%5.1f %%", percent);
-  std::string text = std::string(head) + "  " + ByteCountText(written) + " of " +
-                     ByteCountText(total);
+  std::string text =
+      std::string(head) + "  " + ByteCountText(written) + " of " + ByteCountText(total);
   if (elapsedMs > 0) {
     const double rate = static_cast<double>(written) * 1000.0 / static_cast<double>(elapsedMs);
     text += "  " + ByteCountText(static_cast<uint64_t>(rate)) + "/s";

@@ -71,8 +71,9 @@ std::string CheckPackageFile(const std::string& source, PackageIndex& index) {
     case PatchOutcome::kPatched:
       break;
     case PatchOutcome::kCountMismatch:
-      return source + ": not a pc_rpkg package: it fails the header test of the index size "
-                      "(20 bytes per sub-file)";
+      return source +
+             ": not a pc_rpkg package: it fails the header test of the index size "
+             "(20 bytes per sub-file)";
     default:
       if (index.sourceSize == kFileRegionNoFile) {
         return WithSystemError(source + ": cannot be read", LastSystemError());
@@ -107,8 +108,8 @@ std::string DictionaryLoadProblem(const std::string& path, const char* text, uin
                                   uint32_t records) {
   if (size == 0) return path + ": the dictionary is empty";
   if (size > kRunDictionarySizeLimit) {
-    return path + ": the dictionary is larger than the " +
-           std::to_string(kRunDictionarySizeLimit) + " bytes the load accepts";
+    return path + ": the dictionary is larger than the " + std::to_string(kRunDictionarySizeLimit) +
+           " bytes the load accepts";
   }
   const uint64_t zero = std::strlen(text);
   // The record headers: lines that begin with the header, up to the first
@@ -130,16 +131,17 @@ std::string DictionaryLoadProblem(const std::string& path, const char* text, uin
   }
   if (records >= headers.size()) return std::string();
   if (std::strstr(text, "\r\n") == nullptr) {
-    return path + ": the dictionary has LF line ends; the TXT form needs CR LF, so no record "
-                  "loads";
+    return path +
+           ": the dictionary has LF line ends; the TXT form needs CR LF, so no record "
+           "loads";
   }
   // The load's records are the headers with CR LF in front; the first that
   // lacks one of its markers before the next header stopped it (or made it
   // swallow the next record).
   for (size_t i = 0; i < headers.size(); ++i) {
     const uint64_t at = headers[i];
-    const std::string where = path + ":" + std::to_string(LineOf(text, at)) + ": record " +
-                              std::to_string(i);
+    const std::string where =
+        path + ":" + std::to_string(LineOf(text, at)) + ": record " + std::to_string(i);
     if (at < 2 || std::strncmp(text + at - 2, kRecordStart, 2) != 0) {
       return where + " is not loaded: the line before it does not end in CR LF";
     }
@@ -182,8 +184,9 @@ std::string CheckOutputPath(const std::string& output, const std::string& source
     return folder + ": the output's folder is not a directory";
   }
   if (QueryFileIdentity(source.c_str(), &sourceId) && folderId.volume != sourceId.volume) {
-    return output + ": the output must be on the package's volume (it replaces the package "
-                    "by a rename), but it is on another";
+    return output +
+           ": the output must be on the package's volume (it replaces the package "
+           "by a rename), but it is on another";
   }
   return std::string();
 }

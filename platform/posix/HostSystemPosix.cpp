@@ -86,7 +86,8 @@ std::string SystemErrorText(uint32_t code) {
 #if defined(__GLIBC__) && defined(_GNU_SOURCE)
   return strerror_r(static_cast<int>(code), buffer, sizeof buffer);
 #else
-  if (strerror_r(static_cast<int>(code), buffer, sizeof buffer) != 0) return "error " + std::to_string(code);
+  if (strerror_r(static_cast<int>(code), buffer, sizeof buffer) != 0)
+    return "error " + std::to_string(code);
   return buffer;
 #endif
 }

@@ -80,12 +80,11 @@ uint32_t LastSystemError() { return GetLastError(); }
 
 std::string SystemErrorText(uint32_t code) {
   char buffer[512];
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                     buffer, sizeof buffer, nullptr);
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, buffer, sizeof buffer, nullptr);
   std::string text(buffer, length);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                           text.back() == '.')) {
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
   if (text.empty()) text = "error " + std::to_string(code);
@@ -149,7 +148,8 @@ bool IsTerminalStream(int stream) {
 }
 
 void InstallInterruptHandlers() {
-  if (g_interruptHandled == nullptr) g_interruptHandled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (g_interruptHandled == nullptr)
+    g_interruptHandled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(TakeControlEvent, TRUE);
 }
 
@@ -188,9 +188,8 @@ Ticker* StartTicker(uint32_t periodMs, TickFunction tick, void* context) {
   ticker->periodMs = periodMs;
   ticker->tick = tick;
   ticker->context = context;
-  ticker->thread = ticker->stop != nullptr
-                       ? CreateThread(nullptr, 0, RunTicker, ticker, 0, nullptr)
-                       : nullptr;
+  ticker->thread =
+      ticker->stop != nullptr ? CreateThread(nullptr, 0, RunTicker, ticker, 0, nullptr) : nullptr;
   if (ticker->thread == nullptr) {
     if (ticker->stop != nullptr) CloseHandle(ticker->stop);
     delete ticker;

@@ -154,8 +154,8 @@ class PatchVerbTest : public testing::Test {
     EXPECT_EQ(Pattern(20, 7), patched.subFiles[0]);
     EXPECT_EQ(Pattern(30, 8), patched.subFiles[2]);
     EXPECT_EQ(Pattern(40, 3), patched.subFiles[3]);
-    EXPECT_EQ(RewrittenMovie(movie_.movie, {{movie_.subs[0], "Bonjour."},
-                                            {movie_.subs[2], "Unchanged line."}}),
+    EXPECT_EQ(RewrittenMovie(movie_.movie,
+                             {{movie_.subs[0], "Bonjour."}, {movie_.subs[2], "Unchanged line."}}),
               patched.subFiles[1]);
   }
 
@@ -250,55 +250,72 @@ const Mistake kMistakes[] = {
        auto& m = static_cast<PatchMistakeTest&>(t);
        return std::vector<std::string>{m.S(), m.T(), m.D(), m.S() + ".tmp"};
      },
-     {"pc_rpkg.tmp"}, true, false},
+     {"pc_rpkg.tmp"},
+     true,
+     false},
     {"DirectoryAndDictionarySwapped",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
        return std::vector<std::string>{m.S(), m.D(), m.T()};
      },
-     {"dictionary.txt: not a directory"}, false, false},
+     {"dictionary.txt: not a directory"},
+     false,
+     false},
     {"MisspeltDirectory",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
        return std::vector<std::string>{m.S(), m.T() + "s", m.D()};
      },
-     {"transs"}, true, false},
+     {"transs"},
+     true,
+     false},
     {"MisspeltDictionary",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
        return std::vector<std::string>{m.S(), m.T(), m.D() + "t"};
      },
-     {"dictionary.txtt"}, true, false},
+     {"dictionary.txtt"},
+     true,
+     false},
     {"DictionaryIsADirectory",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
        return std::vector<std::string>{m.S(), m.T(), m.T() + "/drafts"};
      },
-     {"drafts: not a regular file"}, false, false},
+     {"drafts: not a regular file"},
+     false,
+     false},
     {"UnrelatedFileAsOutput",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
        return std::vector<std::string>{m.S(), m.T(), m.T() + "/notes.txt", m.D()};
      },
-     {"notes.txt: the output already exists"}, false, false},
+     {"notes.txt: the output already exists"},
+     false,
+     false},
     {"MissingSource",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
        return std::vector<std::string>{m.S() + "2", m.T(), m.D()};
      },
-     {"pc_rpkg2"}, true, false},
+     {"pc_rpkg2"},
+     true,
+     false},
     {"SourceIsADirectory",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
        return std::vector<std::string>{m.T() + "/drafts", m.T(), m.D()};
      },
-     {"drafts: not a regular file"}, false, false},
+     {"drafts: not a regular file"},
+     false,
+     false},
     {"SourceWithWrongMagic",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
        return std::vector<std::string>{m.T() + "/notes.txt", "-", "-"};
      },
-     {"notes.txt: not a pc_rpkg package: it fails the header test of the magic \"GKPR\""}, false,
+     {"notes.txt: not a pc_rpkg package: it fails the header test of the magic \"GKPR\""},
+     false,
      false},
     {"SourceWithWrongCount",
      [](PatchVerbTest& t) {
@@ -309,14 +326,18 @@ const Mistake kMistakes[] = {
        WriteBytes(m.W("game/other"), b.Build());
        return std::vector<std::string>{m.W("game/other"), "-", "-"};
      },
-     {"other: not a pc_rpkg package: it fails the header test of the index size"}, false, false},
+     {"other: not a pc_rpkg package: it fails the header test of the index size"},
+     false,
+     false},
     {"ReadOnlySource",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
        MakeReadOnly(m.S());
        return std::vector<std::string>{m.S(), m.T(), m.D()};
      },
-     {"pc_rpkg: the file is read-only"}, false, false},
+     {"pc_rpkg: the file is read-only"},
+     false,
+     false},
     {"DictionaryWithLfLineEnds",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
@@ -328,7 +349,9 @@ const Mistake kMistakes[] = {
        WriteText(m.W("lf.txt"), lf);
        return std::vector<std::string>{m.S(), m.T(), m.W("lf.txt")};
      },
-     {"lf.txt: the dictionary has LF line ends"}, false, false},
+     {"lf.txt: the dictionary has LF line ends"},
+     false,
+     false},
     {"DictionaryRecordWithoutChiEnd",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
@@ -338,29 +361,38 @@ const Mistake kMistakes[] = {
        return std::vector<std::string>{m.S(), m.T(), m.W("cut.txt")};
      },
      // Record 0 takes lines 1 to 11; record 1's header is line 13.
-     {"cut.txt:13: record 1 lacks the marker \"dravn_res_CHI_End\""}, false, false},
+     {"cut.txt:13: record 1 lacks the marker \"dravn_res_CHI_End\""},
+     false,
+     false},
     {"DictionaryWithoutRecords",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
        WriteText(m.W("none.txt"), "just some words\r\n");
        return std::vector<std::string>{m.S(), m.T(), m.W("none.txt")};
      },
-     {"none.txt: the dictionary holds no record"}, false, false},
+     {"none.txt: the dictionary holds no record"},
+     false,
+     false},
     {"SourceInsideTheReplacementDirectory",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
        WriteBytes(m.T() + "/pc_rpkg", ReadBytes(m.S()));
        return std::vector<std::string>{m.T() + "/pc_rpkg", m.T(), m.D()};
      },
-     {"the source package lies inside the replacement directory"}, false, false},
+     {"the source package lies inside the replacement directory"},
+     false,
+     false},
     {"PlainReplacementOfTwoGibibytes",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
        MakeDirectory(m.W("big"));
-       if (!MakeSparseFile(m.W("big/No.00000003"), uint64_t{1} << 31)) return std::vector<std::string>{};
+       if (!MakeSparseFile(m.W("big/No.00000003"), uint64_t{1} << 31))
+         return std::vector<std::string>{};
        return std::vector<std::string>{m.S(), m.W("big"), "-"};
      },
-     {"a plain replacement file is 2 GiB or larger"}, false, false},
+     {"a plain replacement file is 2 GiB or larger"},
+     false,
+     false},
     {"OutputOnAnotherVolume",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
@@ -371,7 +403,9 @@ const Mistake kMistakes[] = {
        }
        return std::vector<std::string>{m.S(), m.T(), "/dev/shm/rpkgpatch-test.tmp", m.D()};
      },
-     {"rpkgpatch-test.tmp: the output must be on the package's volume"}, false, true},
+     {"rpkgpatch-test.tmp: the output must be on the package's volume"},
+     false,
+     true},
 };
 
 TEST_P(PatchMistakeTest, IsRefusedAndTouchesNothing) {
@@ -416,9 +450,9 @@ TEST_F(PatchVerbTest, ProgressByBytesEndsAtOneHundredPercent) {
 TEST_F(PatchVerbTest, ClosedStdoutDoesNotKillTheRun) {
   if (UnderWine()) GTEST_SKIP() << "POSIX pipes";
   // head exits at once; the report written later meets a closed pipe.
-  const ProgramRun r = RunProgram(
-      tmp_, {"bash", "-c", "\"$@\" | head -c 0; exit \"${PIPESTATUS[0]}\"", "bash",
-             RpkgpatchPath(), "patch", "--json", Source(), Trans(), Dictionary()});
+  const ProgramRun r =
+      RunProgram(tmp_, {"bash", "-c", "\"$@\" | head -c 0; exit \"${PIPESTATUS[0]}\"", "bash",
+                        RpkgpatchPath(), "patch", "--json", Source(), Trans(), Dictionary()});
   EXPECT_EQ(0, r.status) << r.err;
   ExpectPatched();
 }
@@ -496,7 +530,6 @@ class PatchSignalTest : public PatchVerbTest, public testing::WithParamInterface
   static void PutU32At(Bytes& bytes, size_t at, uint32_t value) {
     for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(value >> (8 * k));
   }
-
 };
 
 TEST_P(PatchSignalTest, EndsTheRunAndLeavesSourceUnchanged) {
@@ -507,8 +540,8 @@ TEST_P(PatchSignalTest, EndsTheRunAndLeavesSourceUnchanged) {
   ASSERT_EQ(0, stat(Source().c_str(), &sourceBefore));
   const TreeSnapshot inputs = Inputs();
   const std::string output = Game() + "/out.tmp";
-  StartedProgram program =
-      StartProgram(tmp_, ToolCommand({"patch", "--output", output, Source(), Trans(), Dictionary()}, ""));
+  StartedProgram program = StartProgram(
+      tmp_, ToolCommand({"patch", "--output", output, Source(), Trans(), Dictionary()}, ""));
   ASSERT_GT(program.pid, 0);
   ASSERT_TRUE(WaitForGrowth(output));
   kill(program.pid, GetParam());
@@ -536,8 +569,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, PatchSignalTest, testing::Values(SIGINT, SIGTE
 // with the package untouched.
 TEST_F(PatchVerbTest, SignalInTheClosingSecondReportsWhatHappened) {
   const std::string output = Game() + "/out.tmp";
-  StartedProgram program =
-      StartProgram(tmp_, ToolCommand({"patch", "--output", output, Source(), Trans(), Dictionary()}, ""));
+  StartedProgram program = StartProgram(
+      tmp_, ToolCommand({"patch", "--output", output, Source(), Trans(), Dictionary()}, ""));
   ASSERT_GT(program.pid, 0);
   ASSERT_TRUE(WaitForGrowth(output) || !FileExists(output));
   while (FileExists(output)) std::this_thread::sleep_for(std::chrono::microseconds(200));
