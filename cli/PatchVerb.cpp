@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/JsonWriter.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "cli/JsonWriter.h"
 #include "platform/HostSystem.h"
 #include "tools/SafePatch.h"
 #include "tools/UndoPatch.h"

@@ -23,11 +23,14 @@ struct PathStatus {
   bool isRegular = false;  // a regular file (not a directory, device or link)
   bool readOnly = false;   // a file without write permission / with the read-only attribute
   uint64_t size = 0;
-  uint32_t error = 0;      // the system's error when !exists
+  uint32_t error = 0;  // the system's error when !exists
 };
 // followLinks: report what a final symbolic link leads to (POSIX).
 PathStatus QueryPath(const char* path, bool followLinks = false);
 
+// The names of the entries of directory dir ("." and ".." left out), in the
+// order the system gives them; false when dir cannot be listed.
+bool ListDirectoryNames(const char* dir, std::vector<std::string>* names);
 
 // The system's error code of the last failed call of this thread, and its
 // text as the system words it (strerror, FormatMessage), without a final
@@ -39,9 +42,6 @@ std::string SystemErrorText(uint32_t code);
 bool CreatePrivateDirectory(const char* path);
 // Creates a new directory with the usual permissions (as mkdir makes it).
 bool CreateOrdinaryDirectory(const char* path);
-// The names of the entries of directory dir, "." and ".." left out, in the
-// order the system gives them; false when dir cannot be listed.
-bool ListDirectoryNames(const char* dir, std::vector<std::string>* names);
 // Removes an empty directory.
 bool RemoveEmptyDirectory(const char* path);
 // Removes a file (the read-only attribute does not stop it).

@@ -30,8 +30,8 @@ std::string ByteProgressText(uint64_t written, uint64_t total, uint64_t elapsedM
   const double percent = total == 0 ? 100.0 : 100.0 * static_cast<double>(written) / total;
   char head[32];
   std::snprintf(head, sizeof head, "%5.1f %%", percent);
-  std::string text = std::string(head) + "  " + ByteCountText(written) + " of " +
-                     ByteCountText(total);
+  std::string text =
+      std::string(head) + "  " + ByteCountText(written) + " of " + ByteCountText(total);
   if (elapsedMs > 0) {
     const double rate = static_cast<double>(written) * 1000.0 / static_cast<double>(elapsedMs);
     text += "  " + ByteCountText(static_cast<uint64_t>(rate)) + "/s";
@@ -47,6 +47,7 @@ ByteProgress::ByteProgress(std::string outputPath, uint64_t total, bool terminal
 
 void ByteProgress::Start() {
   startMs_ = MonotonicMilliseconds();
+  started_ = true;
   Update();
   ticker_ = StartTicker(kTickMs, Tick, this);
 }
@@ -54,7 +55,7 @@ void ByteProgress::Start() {
 void ByteProgress::Tick(void* self) { static_cast<ByteProgress*>(self)->Update(); }
 
 void ByteProgress::Update() {
-  if (finished_) return;
+  if (finished_ || !started_) return;
   const PathStatus status = QueryPath(output_.c_str());
   if (status.exists && status.size > written_) written_ = status.size;
   Show(written_);
@@ -79,7 +80,7 @@ void ByteProgress::Finish(bool complete) {
   if (finished_.exchange(true)) return;
   StopTicker(ticker_);
   ticker_ = nullptr;
-  if (complete) {
+  if (complete && started_) {
     finished_ = false;
     Show(total_);
     finished_ = true;

@@ -31,7 +31,8 @@ class ByteProgress {
   void Start();
   // Shows the current state now (the run calls it between entries).
   void Update();
-  // Stops the ticker; complete: shows 100 %. Ends the line. Idempotent.
+  // Stops the ticker; complete: shows 100 % (once started). Ends the line.
+  // Idempotent.
   void Finish(bool complete);
 
  private:
@@ -44,6 +45,7 @@ class ByteProgress {
   uint64_t startMs_ = 0;
   uint64_t lastLineMs_ = 0;
   std::atomic<uint64_t> written_{0};  // the most seen (the output goes once renamed)
+  bool started_ = false;
   std::atomic<bool> shown_{false};
   std::atomic<bool> finished_{false};
   std::atomic<bool> streamFailed_{false};

@@ -17,10 +17,11 @@ constexpr int kScratchNameAttempts = 100;
 
 }  // namespace
 
+// Through the system's own narrow functions, so that paths in the ANSI code
+// page work on Windows too.
 bool PathExists(const std::string& path) { return QueryPath(path.c_str()).exists; }
 
 std::vector<std::string> ListDirectory(const std::string& dir, bool* exists) {
-  // Through the platform: the names stay in the system's own encoding.
   std::vector<std::string> names;
   *exists = QueryPath(dir.c_str(), true).isDirectory && ListDirectoryNames(dir.c_str(), &names);
   if (!*exists) names.clear();

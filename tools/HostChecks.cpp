@@ -42,17 +42,19 @@ uint64_t LineOf(const char* text, uint64_t offset) {
 }
 
 // The first of the six section markers, in the load's order, that the load
-// does not find after the record at record: each is searched from one byte
-// past the start of the previous section's end marker, as the load does.
-const char* MissingMarker(const char* record) {
+// does not find for the record at record before limit (the next record's
+// header): each is searched from one byte past the start of the previous
+// section's end marker, as the load does. A marker found only after limit
+// belongs to a later record, which the load then takes into this one.
+const char* MissingMarker(const char* record, const char* limit) {
   static const char* const kSections[][2] = {
       {kTxtEngStart, kTxtEngEnd}, {kTxtChiStart, kTxtChiEnd}, {kTxtRemarkStart, kTxtRemarkEnd}};
   const char* scan = record;
   for (const auto& section : kSections) {
     const char* start = std::strstr(scan, section[0]);
-    if (start == nullptr) return section[0];
+    if (start == nullptr || (limit != nullptr && start >= limit)) return section[0];
     const char* end = std::strstr(start + std::strlen(section[0]), section[1]);
-    if (end == nullptr) return section[1];
+    if (end == nullptr || (limit != nullptr && end >= limit)) return section[1];
     scan = end + 1;
   }
   return nullptr;
@@ -69,8 +71,9 @@ std::string CheckPackageFile(const std::string& source, PackageIndex& index) {
     case PatchOutcome::kPatched:
       break;
     case PatchOutcome::kCountMismatch:
-      return source + ": not a pc_rpkg package: it fails the header test of the index size "
-                      "(20 bytes per sub-file)";
+      return source +
+             ": not a pc_rpkg package: it fails the header test of the index size "
+             "(20 bytes per sub-file)";
     default:
       if (index.sourceSize == kFileRegionNoFile) {
         return WithSystemError(source + ": cannot be read", LastSystemError());
@@ -105,8 +108,8 @@ std::string DictionaryLoadProblem(const std::string& path, const char* text, uin
                                   uint32_t records) {
   if (size == 0) return path + ": the dictionary is empty";
   if (size > kRunDictionarySizeLimit) {
-    return path + ": the dictionary is larger than the " +
-           std::to_string(kRunDictionarySizeLimit) + " bytes the load accepts";
+    return path + ": the dictionary is larger than the " + std::to_string(kRunDictionarySizeLimit) +
+           " bytes the load accepts";
   }
   const uint64_t zero = std::strlen(text);
   // The record headers: lines that begin with the header, up to the first
@@ -128,28 +131,26 @@ std::string DictionaryLoadProblem(const std::string& path, const char* text, uin
   }
   if (records >= headers.size()) return std::string();
   if (std::strstr(text, "\r\n") == nullptr) {
-    return path + ": the dictionary has LF line ends; the TXT form needs CR LF, so no record "
-                  "loads";
+    return path +
+           ": the dictionary has LF line ends; the TXT form needs CR LF, so no record "
+           "loads";
   }
-  // The load's records are the headers with CR LF in front; the first one
-  // it did not take is the one that stopped it.
-  uint32_t loaded = 0;
+  // The load's records are the headers with CR LF in front; the first that
+  // lacks one of its markers before the next header stopped it (or made it
+  // swallow the next record).
   for (size_t i = 0; i < headers.size(); ++i) {
     const uint64_t at = headers[i];
-    const std::string where = path + ":" + std::to_string(LineOf(text, at)) + ": record " +
-                              std::to_string(i);
+    const std::string where =
+        path + ":" + std::to_string(LineOf(text, at)) + ": record " + std::to_string(i);
     if (at < 2 || std::strncmp(text + at - 2, kRecordStart, 2) != 0) {
       return where + " is not loaded: the line before it does not end in CR LF";
     }
-    if (loaded == records) {
-      const char* missing = MissingMarker(text + at - 2);
-      if (missing != nullptr) {
-        return where + " lacks the marker \"" + MarkerName(missing) +
-               "\" (on a line of its own, ending in CR LF); the load stopped there";
-      }
-      return where + " is not loaded";
+    const char* limit = i + 1 < headers.size() ? text + headers[i + 1] : nullptr;
+    const char* missing = MissingMarker(text + at - 2, limit);
+    if (missing != nullptr) {
+      return where + " lacks the marker \"" + MarkerName(missing) +
+             "\" (on a line of its own, ending in CR LF)";
     }
-    ++loaded;
   }
   return path + ": " + std::to_string(records) + " of " + std::to_string(headers.size()) +
          " records load";
@@ -183,8 +184,9 @@ std::string CheckOutputPath(const std::string& output, const std::string& source
     return folder + ": the output's folder is not a directory";
   }
   if (QueryFileIdentity(source.c_str(), &sourceId) && folderId.volume != sourceId.volume) {
-    return output + ": the output must be on the package's volume (it replaces the package "
-                    "by a rename), but it is on another";
+    return output +
+           ": the output must be on the package's volume (it replaces the package "
+           "by a rename), but it is on another";
   }
   return std::string();
 }

@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "patch/FileIdentity.h"
+#include "patch/PackageIndex.h"
 #include "patch/PatchOutcome.h"
 #include "patch/PatchRun.h"
-#include "patch/PackageIndex.h"
 #include "patch/RunPaths.h"
 #include "platform/Console.h"
 #include "platform/HostSystem.h"
 #include "tools/ByteProgress.h"
+#include "tools/Files.h"
 #include "tools/HostChecks.h"
 #include "tools/HostPaths.h"
-#include "tools/Files.h"
 #include "tools/Staging.h"
 
 namespace vemtra {
@@ -60,7 +60,8 @@ void CountPlan(SafePatchReport& report) {
 }
 
 // Ends the report with an outcome and its message.
-SafePatchReport& End(SafePatchReport& report, SafePatchOutcome outcome, const std::string& message) {
+SafePatchReport& End(SafePatchReport& report, SafePatchOutcome outcome,
+                     const std::string& message) {
   report.outcome = outcome;
   report.message = message;
   return report;
@@ -218,10 +219,9 @@ SafePatchReport RunSafePatch(const SafePatchRequest& request) {
   if (!problem.empty()) return End(report, SafePatchOutcome::kRefused, problem);
 
   // What the run itself would refuse, found first.
-  const PatchFailure refusal =
-      CheckRunPaths(source.c_str(), hasDir ? request.replacementDir.c_str() : nullptr,
-                    report.output.c_str(), hasDictionary ? request.dictionary.c_str() : nullptr,
-                    index.count());
+  const PatchFailure refusal = CheckRunPaths(
+      source.c_str(), hasDir ? request.replacementDir.c_str() : nullptr, report.output.c_str(),
+      hasDictionary ? request.dictionary.c_str() : nullptr, index.count());
   if (refusal) {
     report.runOutcome = *refusal;
     return End(report, SafePatchOutcome::kRefused, source + ": " + PatchOutcomeReason(*refusal));
@@ -236,9 +236,9 @@ SafePatchReport RunSafePatch(const SafePatchRequest& request) {
   ReplacementSelection selection = SelectReplacementFiles(request.replacementDir, names);
   report.stagedFiles = std::move(selection.staged);
   report.leftAloneFiles = std::move(selection.leftAlone);
-  report.plan = PlanPatch(source.c_str(), hasDir ? request.replacementDir.c_str() : nullptr,
-                          report.stagedFiles, hasDictionary ? request.dictionary.c_str() : nullptr,
-                          dict);
+  report.plan =
+      PlanPatch(source.c_str(), hasDir ? request.replacementDir.c_str() : nullptr,
+                report.stagedFiles, hasDictionary ? request.dictionary.c_str() : nullptr, dict);
   if (report.plan.verdict != PatchOutcome::kPatched) {
     report.runOutcome = report.plan.verdict;
     return End(report, SafePatchOutcome::kRefused,

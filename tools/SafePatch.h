@@ -76,10 +76,10 @@ struct SafePatchReport {
   // Sub-files replaced, by kind (indexed like kReplacementSearchOrder).
   uint32_t replacedByKind[3] = {0, 0, 0};
   uint32_t replaced = 0;
-  uint32_t movies = 0;  // movies rewritten (their chunks walked)
-  uint32_t translated = 0;    // chunks given a new text
-  uint32_t unchanged = 0;     // chunks whose translation equals their text
-  uint32_t untranslated = 0;  // chunks with no translation
+  uint32_t movies = 0;         // movies rewritten (their chunks walked)
+  uint32_t translated = 0;     // chunks given a new text
+  uint32_t unchanged = 0;      // chunks whose translation equals their text
+  uint32_t untranslated = 0;   // chunks with no translation
   uint32_t unusedRecords = 0;  // dictionary records no chunk used
   // Replacement files staged but not used, and the directory's files left
   // alone (not named like replacement files, or not regular files).

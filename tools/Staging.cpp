@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/Files.h"
-#include "tools/PatchPlan.h"
 #include "platform/HostSystem.h"
+#include "tools/Files.h"
 #include "tools/HostPaths.h"
+#include "tools/PatchPlan.h"
 
 namespace vemtra {
 
@@ -75,9 +75,10 @@ bool Staging::StageFile(const std::string& from, const std::string& to, std::str
   if (copiedFiles_ == 0) {
     uint64_t free = 0;
     if (QueryFreeSpace(folder_.c_str(), &free) && free < bytesLeft_ + alsoNeeded_) {
-      *error = "not enough free space: copying the inputs (the volume takes no hard links) "
-               "and writing the output need " + ByteCountText(bytesLeft_ + alsoNeeded_) +
-               ", " + ByteCountText(free) + " are free";
+      *error =
+          "not enough free space: copying the inputs (the volume takes no hard links) "
+          "and writing the output need " +
+          ByteCountText(bytesLeft_ + alsoNeeded_) + ", " + ByteCountText(free) + " are free";
       return false;
     }
   }
@@ -95,7 +96,8 @@ bool Staging::Stage(const std::string& dir, const std::vector<std::string>& name
                     const std::string& dictionary, uint64_t alsoNeeded, std::string* error) {
   alsoNeeded_ = alsoNeeded;
   bytesLeft_ = 0;
-  for (const std::string& name : names) bytesLeft_ += QueryPath(JoinPath(dir, name).c_str(), true).size;
+  for (const std::string& name : names)
+    bytesLeft_ += QueryPath(JoinPath(dir, name).c_str(), true).size;
   if (!dictionary.empty()) bytesLeft_ += QueryPath(dictionary.c_str(), true).size;
 
   if (!dictionary.empty()) {

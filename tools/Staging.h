@@ -15,8 +15,8 @@ namespace vemtra {
 // named like replacement files that lead to regular files. Everything else
 // (other files, subfolders, wrongly named files) is left alone.
 struct ReplacementSelection {
-  std::vector<std::string> staged;      // names, sorted
-  std::vector<std::string> leftAlone;   // names, sorted
+  std::vector<std::string> staged;     // names, sorted
+  std::vector<std::string> leftAlone;  // names, sorted
 };
 
 // Sorts the names of directory dir into the two lists.

@@ -62,6 +62,21 @@ PathStatus QueryPath(const char* path, bool followLinks) {
   return status;
 }
 
+bool ListDirectoryNames(const char* dir, std::vector<std::string>* names) {
+  DIR* listing = opendir(NativePath(dir).c_str());
+  if (listing == nullptr) return false;
+  names->clear();
+  errno = 0;
+  while (const struct dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names->push_back(name);
+  }
+  const int e = errno;
+  closedir(listing);
+  errno = e;
+  return e == 0;
+}
+
 uint32_t LastSystemError() { return static_cast<uint32_t>(errno); }
 
 std::string SystemErrorText(uint32_t code) {
@@ -71,7 +86,8 @@ std::string SystemErrorText(uint32_t code) {
 #if defined(__GLIBC__) && defined(_GNU_SOURCE)
   return strerror_r(static_cast<int>(code), buffer, sizeof buffer);
 #else
-  if (strerror_r(static_cast<int>(code), buffer, sizeof buffer) != 0) return "error " + std::to_string(code);
+  if (strerror_r(static_cast<int>(code), buffer, sizeof buffer) != 0)
+    return "error " + std::to_string(code);
   return buffer;
 #endif
 }
@@ -79,21 +95,6 @@ std::string SystemErrorText(uint32_t code) {
 bool CreatePrivateDirectory(const char* path) { return mkdir(NativePath(path).c_str(), 0700) == 0; }
 
 bool CreateOrdinaryDirectory(const char* path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
-
-bool ListDirectoryNames(const char* dir, std::vector<std::string>* names) {
-  names->clear();
-  DIR* stream = opendir(NativePath(dir).c_str());
-  if (stream == nullptr) return false;
-  errno = 0;
-  while (const dirent* entry = readdir(stream)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names->push_back(name);
-  }
-  const int error = errno;
-  closedir(stream);
-  errno = error;
-  return error == 0;
-}
 
 bool RemoveEmptyDirectory(const char* path) { return rmdir(NativePath(path).c_str()) == 0; }
 

@@ -54,34 +54,18 @@ PathStatus QueryPath(const char* path, bool) {
   return status;
 }
 
-uint32_t LastSystemError() { return GetLastError(); }
-
-std::string SystemErrorText(uint32_t code) {
-  char buffer[512];
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                     buffer, sizeof buffer, nullptr);
-  std::string text(buffer, length);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                           text.back() == '.')) {
-    text.pop_back();
-  }
-  if (text.empty()) text = "error " + std::to_string(code);
-  return text;
-}
-
-bool CreatePrivateDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
-
-bool CreateOrdinaryDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
-
 bool ListDirectoryNames(const char* dir, std::vector<std::string>* names) {
-  names->clear();
-  std::string pattern = dir != nullptr ? dir : "";
-  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+  // "dir\*": a separator is added unless dir ends in one (a trail byte of a
+  // double-byte character is no separator).
+  std::string pattern(dir);
+  char last = '\0';
+  for (const char* p = pattern.c_str(); *p != '\0'; p = CharNextA(p)) last = *p;
+  if (last != '\\' && last != '/' && last != ':') pattern += '\\';
   pattern += '*';
   WIN32_FIND_DATAA found;
   const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;
+  names->clear();
   do {
     const std::string name = found.cFileName;
     if (name != "." && name != "..") names->push_back(name);
@@ -91,6 +75,25 @@ bool ListDirectoryNames(const char* dir, std::vector<std::string>* names) {
   SetLastError(error);
   return error == ERROR_NO_MORE_FILES;
 }
+
+uint32_t LastSystemError() { return GetLastError(); }
+
+std::string SystemErrorText(uint32_t code) {
+  char buffer[512];
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, buffer, sizeof buffer, nullptr);
+  std::string text(buffer, length);
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
+    text.pop_back();
+  }
+  if (text.empty()) text = "error " + std::to_string(code);
+  return text;
+}
+
+bool CreatePrivateDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+
+bool CreateOrdinaryDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 
 bool RemoveEmptyDirectory(const char* path) { return RemoveDirectoryA(path) != 0; }
 
@@ -147,7 +150,8 @@ bool IsTerminalStream(int stream) {
 }
 
 void InstallInterruptHandlers() {
-  if (g_interruptHandled == nullptr) g_interruptHandled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (g_interruptHandled == nullptr)
+    g_interruptHandled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(TakeControlEvent, TRUE);
 }
 
@@ -186,9 +190,8 @@ Ticker* StartTicker(uint32_t periodMs, TickFunction tick, void* context) {
   ticker->periodMs = periodMs;
   ticker->tick = tick;
   ticker->context = context;
-  ticker->thread = ticker->stop != nullptr
-                       ? CreateThread(nullptr, 0, RunTicker, ticker, 0, nullptr)
-                       : nullptr;
+  ticker->thread =
+      ticker->stop != nullptr ? CreateThread(nullptr, 0, RunTicker, ticker, 0, nullptr) : nullptr;
   if (ticker->thread == nullptr) {
     if (ticker->stop != nullptr) CloseHandle(ticker->stop);
     delete ticker;
