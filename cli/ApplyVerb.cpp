@@ -13,12 +13,6 @@
 namespace vemtra {
 namespace cli {
 
-namespace {
-
-constexpr int kExitInterrupted = 130;
-
-}  // namespace
-
 int RunApplyVerb(int argc, char** argv) {
   if (HandleVerbHelp(argc, argv)) return kExitSuccess;
   BundleApplyRequest request;
@@ -47,12 +41,17 @@ int RunApplyVerb(int argc, char** argv) {
   const bool terminal = IsTerminalStream(2);
   request.progress = terminal ? ProgressDisplay::kTerminal
                               : (progress ? ProgressDisplay::kLines : ProgressDisplay::kNone);
-  HashProgress shown(terminal || progress);
+  HashProgress shown(terminal || progress, terminal);
   shown.Begin("checking");
-  request.hashProgress = shown.sink();
-  const BundleApplyResult result = ApplyBundle(request);
+  request.hashProgress = &shown;
+  BundleApplyResult result = ApplyBundle(request);
   shown.End();
   NoteInterruptHandled();
+  if (InterruptRequested() && result.outcome != ApplyOutcome::kPatched &&
+      result.outcome != ApplyOutcome::kAlreadyPatched) {
+    result.outcome = ApplyOutcome::kInterrupted;
+    result.message = "interrupted; " + request.package + " is unchanged";
+  }
   switch (result.outcome) {
     case ApplyOutcome::kPatched:
     case ApplyOutcome::kAlreadyPatched:

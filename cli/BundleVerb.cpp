@@ -46,12 +46,16 @@ int RunBundleVerb(int argc, char** argv) {
   const bool terminal = IsTerminalStream(2);
   request.progress = terminal ? ProgressDisplay::kTerminal
                               : (progress ? ProgressDisplay::kLines : ProgressDisplay::kNone);
-  HashProgress shown(terminal || progress);
+  HashProgress shown(terminal || progress, terminal);
   shown.Begin("hashing");
-  request.hashProgress = shown.sink();
+  request.hashProgress = &shown;
   const BundleCreateResult result = CreateBundle(request);
   shown.End();
   NoteInterruptHandled();
+  if (!result.ok && InterruptRequested()) {
+    std::fprintf(stderr, "rpkgpatch bundle: interrupted; no bundle was written\n");
+    return kExitInterrupted;
+  }
   if (!result.ok) return Fail("bundle", result.message);
   std::fprintf(stderr, "rpkgpatch bundle: %s\n", result.message.c_str());
   if (!result.leftOut.empty()) {

@@ -2,30 +2,44 @@
 
 #include <cstdio>
 
+#include "platform/HostSystem.h"
+#include "tools/ByteProgress.h"
+
 namespace vemtra {
 namespace cli {
+
+namespace {
+
+// Lines to a log or pipe come at most this often.
+constexpr uint64_t kLineIntervalMs = 1000;
+
+}  // namespace
 
 void HashProgress::Begin(const std::string& label) {
   End();
   label_ = label;
-  lastPercent_ = -1;
+  startMs_ = MonotonicMilliseconds();
+  lastLineMs_ = 0;
 }
 
-void HashProgress::Advance(uint64_t done, uint64_t total) {
-  if (!shown_) return;
-  const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
-  if (percent == lastPercent_) return;
-  lastPercent_ = percent;
-  std::fprintf(stderr, "\r%s: %3d %% (%llu of %llu MiB)", label_.c_str(), percent,
-               static_cast<unsigned long long>(done >> 20),
-               static_cast<unsigned long long>(total >> 20));
-  std::fflush(stderr);
-  open_ = true;
+bool HashProgress::Advance(uint64_t done, uint64_t total) {
+  if (shown_ && !streamFailed_) {
+    const uint64_t now = MonotonicMilliseconds();
+    if (terminal_ || !open_ || now - lastLineMs_ >= kLineIntervalMs || done >= total) {
+      lastLineMs_ = now;
+      const std::string line = ByteProgressText(done, total, now - startMs_);
+      // Trailing spaces wipe what a longer previous line left.
+      const int n = terminal_ ? std::fprintf(stderr, "\r%s: %s   ", label_.c_str(), line.c_str())
+                              : std::fprintf(stderr, "%s: %s\n", label_.c_str(), line.c_str());
+      if (n < 0 || std::fflush(stderr) != 0) streamFailed_ = true;  // closed: stop writing
+      open_ = true;
+    }
+  }
+  return !InterruptRequested();
 }
 
 void HashProgress::End() {
-  if (!open_) return;
-  std::fputc('\n', stderr);
+  if (open_ && terminal_ && !streamFailed_) std::fputc('\n', stderr);
   open_ = false;
 }
 

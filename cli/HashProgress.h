@@ -1,5 +1,8 @@
-// The progress line of the tool passes (hashing, undo, restore): on stderr,
-// "LABEL: 45 % (912 of 2048 MiB)", redrawn in place, ended by a line feed.
+// The progress of the tool passes (hashing, writing an undo file,
+// restoring) on stderr, in the words of the run's progress line:
+// "LABEL: 45.0 %  912.0 MiB of 2.00 GiB  ...". On a terminal one line
+// rewritten in place; elsewhere, when asked for, a line at most each second.
+// Whether shown or not, it stops the pass once the user interrupts.
 #ifndef VEMTRA_CLI_HASHPROGRESS_H_
 #define VEMTRA_CLI_HASHPROGRESS_H_
 
@@ -13,22 +16,24 @@ namespace cli {
 
 class HashProgress : public PassProgress {
  public:
-  // shown: whether anything is printed at all.
-  explicit HashProgress(bool shown) : shown_(shown) {}
+  // shown: print at all; terminal: rewrite one line in place.
+  HashProgress(bool shown, bool terminal) : shown_(shown), terminal_(terminal) {}
   ~HashProgress() override { End(); }
 
   // Names the pass the next figures belong to (ends the previous line).
   void Begin(const std::string& label);
-  void Advance(uint64_t done, uint64_t total) override;
+  // False once an interruption was asked for (InterruptRequested).
+  bool Advance(uint64_t done, uint64_t total) override;
   // Ends the line, if one is showing.
   void End();
-  // For callers that hand it on only when shown.
-  PassProgress* sink() { return shown_ ? this : nullptr; }
 
  private:
-  bool shown_;
+  const bool shown_;
+  const bool terminal_;
   bool open_ = false;
-  int lastPercent_ = -1;
+  bool streamFailed_ = false;
+  uint64_t startMs_ = 0;
+  uint64_t lastLineMs_ = 0;
   std::string label_;
 };
 

@@ -20,9 +20,6 @@ namespace cli {
 
 namespace {
 
-// The status of an interrupted patch, as a shell reports SIGINT.
-constexpr int kExitInterrupted = 130;
-
 struct PatchArguments {
   std::vector<std::string> operands;
   std::string output;
@@ -145,13 +142,18 @@ int RunPatchVerb(int argc, char** argv) {
   } else {
     const std::string problem = CheckUndoPath(args.undo);
     if (!problem.empty()) return Fail("patch", problem + "; nothing was changed");
-    HashProgress undoProgress(request.progress != ProgressDisplay::kNone);
+    HashProgress undoProgress(request.progress != ProgressDisplay::kNone,
+                              request.progress == ProgressDisplay::kTerminal);
     undoProgress.Begin("undo file");
     UndoPatchOptions options;
     options.undoPath = args.undo;
-    options.progress = undoProgress.sink();
+    options.progress = &undoProgress;
     report = RunPatchWithUndo(request, options);
     undoProgress.End();
+    if (report.outcome == SafePatchOutcome::kFailed && InterruptRequested()) {
+      report.outcome = SafePatchOutcome::kInterrupted;
+      report.message = "interrupted; " + request.source + " is unchanged";
+    }
     if (report.outcome == SafePatchOutcome::kPatched) {
       report.message += "; undo file " + args.undo + " (" + RestoreHint(request.source, args.undo) + ")";
     }

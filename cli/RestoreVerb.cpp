@@ -5,6 +5,7 @@
 
 #include "cli/HashProgress.h"
 #include "cli/Verbs.h"
+#include "platform/HostSystem.h"
 #include "cli/VerbSupport.h"
 #include "tools/UndoFile.h"
 
@@ -25,15 +26,21 @@ int RunRestoreVerb(int argc, char** argv) {
     }
   }
   if (operands.size() != 2) return UsageError("restore", "expected PACKAGE and UNDO_FILE");
-  HashProgress shown(progress);
-  shown.Begin("checking");
-  const RestoreResult result = RestorePackage(operands[0], operands[1], shown.sink());
+  InstallInterruptHandlers();
+  const bool terminal = IsTerminalStream(2);
+  HashProgress shown(terminal || progress, terminal);
+  shown.Begin("restoring");
+  const RestoreResult result = RestorePackage(operands[0], operands[1], &shown);
   shown.End();
+  NoteInterruptHandled();
   switch (result.status) {
     case RestoreStatus::kRestored:
     case RestoreStatus::kAlreadyOriginal:
       std::fprintf(stderr, "rpkgpatch restore: %s\n", result.message.c_str());
       return kExitSuccess;
+    case RestoreStatus::kStopped:
+      std::fprintf(stderr, "rpkgpatch restore: %s\n", result.message.c_str());
+      return kExitInterrupted;
     case RestoreStatus::kRefused:
     case RestoreStatus::kFailed:
       break;

@@ -150,6 +150,10 @@ bool CheckBundleFiles(const std::string& bundleDir, const BundleManifest& manife
     const std::string path = BundlePath(bundleDir, file.path);
     listed.insert(LeafOf(file.path));
     const FileDigest found = HashFile(path.c_str(), progress);
+    if (found.stopped) {
+      *error = "interrupted";
+      return false;
+    }
     if (!found.opened) {
       *error = path + ": is missing from the bundle (a damaged or incomplete download?)";
       return false;

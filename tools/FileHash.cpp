@@ -94,7 +94,10 @@ FileDigest HashFile(const char* path, PassProgress* progress) {
     if (read < 0) return digest;
     if (read == 0) break;
     hasher.Update(window.data(), static_cast<size_t>(read));
-    if (progress != nullptr) progress->Advance(hasher.length(), total);
+    if (progress != nullptr && !progress->Advance(hasher.length(), total)) {
+      digest.stopped = true;
+      return digest;
+    }
   }
   digest.ok = true;
   digest.size = hasher.length();

@@ -51,17 +51,19 @@ class StreamHasher {
 Hash128 HashBytes(const void* data, size_t length);
 uint64_t HashBytes64(const void* data, size_t length);
 
-// Told how far a pass has come: bytes done of total.
+// Told how far a pass has come: bytes done of total. Returning false stops
+// the pass (for an interruption by the user); it then ends as stopped.
 class PassProgress {
  public:
   virtual ~PassProgress() = default;
-  virtual void Advance(uint64_t done, uint64_t total) = 0;
+  virtual bool Advance(uint64_t done, uint64_t total) = 0;
 };
 
 // A whole file's size and hash.
 struct FileDigest {
   bool ok = false;     // false: the file did not open or a read failed
   bool opened = false;  // it opened (so !ok after opening is a read failure)
+  bool stopped = false;  // the progress stopped the pass
   uint64_t size = 0;
   Hash128 hash;
 };

@@ -26,15 +26,18 @@ class PartProgress : public PassProgress {
   PartProgress(PassProgress* whole, uint64_t total) : whole_(whole), total_(total) {}
   // The next pass starts after the bytes done so far.
   void StartPart(uint64_t doneBefore) { base_ = doneBefore; }
-  void Advance(uint64_t done, uint64_t /*total*/) override {
-    if (whole_ != nullptr) whole_->Advance(base_ + done, total_);
+  bool Advance(uint64_t done, uint64_t /*total*/) override {
+    if (whole_ != nullptr && !stopped_ && !whole_->Advance(base_ + done, total_)) stopped_ = true;
+    return !stopped_;
   }
   PassProgress* forPart() { return whole_ != nullptr ? this : nullptr; }
+  bool stopped() const { return stopped_; }
 
  private:
   PassProgress* whole_;
   uint64_t total_;
   uint64_t base_ = 0;
+  bool stopped_ = false;
 };
 
 // The ordered pieces of an original package while they are being found;
@@ -178,7 +181,7 @@ bool HashRange(InputFile& file, uint64_t from, uint64_t to, std::vector<uint8_t>
     if (second != nullptr) second->Update(window.data(), n);
     from += n;
     *done += n;
-    progress.Advance(*done, 0);
+    if (!progress.Advance(*done, 0)) return false;
   }
   return true;
 }
@@ -234,6 +237,8 @@ const char* UndoFaultText(UndoFault fault) {
       return "is damaged (its table of pieces is inconsistent)";
     case UndoFault::kBodyDamaged:
       return "is damaged (its contents do not match their hash)";
+    case UndoFault::kStopped:
+      return "was not checked to its end (interrupted)";
   }
   return "cannot be read";
 }
@@ -324,7 +329,7 @@ UndoFault ReadUndoFile(const char* path, bool checkBody, UndoFile* undo, PassPro
     PartProgress part(progress, undo->header.storedLength);
     uint64_t done = 0;
     if (!HashRange(file, offset, file.size(), window, body, nullptr, part, &done)) {
-      return UndoFault::kUnreadable;
+      return part.stopped() ? UndoFault::kStopped : UndoFault::kUnreadable;
     }
     if (body.Digest() != undo->header.bodyHash) return UndoFault::kBodyDamaged;
   }
@@ -410,11 +415,16 @@ UndoWriteResult WriteUndoFile(const std::string& undoPath, const UndoSources& so
       rebuilt.Update(window.data(), n);
       at += n;
       done += n;
-      part.Advance(done, 0);
+      read = part.Advance(done, 0);
     }
   }
   if (read && written) {
     read = HashRange(patched, patchedAt, header.patchedSize, window, patchedHash, nullptr, part, &done);
+  }
+  if (part.stopped()) {
+    result.stopped = true;
+    result.error = "interrupted";
+    return result;
   }
   if (!read) {
     result.error = "a package could not be read completely";
@@ -431,6 +441,11 @@ UndoWriteResult WriteUndoFile(const std::string& undoPath, const UndoSources& so
   } else {
     part.StartPart(done);
     const FileDigest digest = HashFile(sources.originalPath, part.forPart());
+    if (digest.stopped) {
+      result.stopped = true;
+      result.error = "interrupted";
+      return result;
+    }
     if (!digest.ok || digest.size != header.originalSize) {
       result.error = std::string(sources.originalPath) + ": could not be read completely";
       return result;
@@ -462,12 +477,22 @@ RestoreResult RestorePackage(const std::string& packagePath, const std::string& 
   result.status = RestoreStatus::kRefused;
   UndoFile undo;
   const UndoFault fault = ReadUndoFile(undoPath.c_str(), true, &undo, progress);
+  if (fault == UndoFault::kStopped) {
+    result.status = RestoreStatus::kStopped;
+    result.message = "interrupted; " + packagePath + " is unchanged";
+    return result;
+  }
   if (fault != UndoFault::kNone) {
     result.message = undoPath + ": " + UndoFaultText(fault) + "; the package is unchanged";
     return result;
   }
   const UndoHeader& header = undo.header;
   const FileDigest found = HashFile(packagePath.c_str(), progress);
+  if (found.stopped) {
+    result.status = RestoreStatus::kStopped;
+    result.message = "interrupted; " + packagePath + " is unchanged";
+    return result;
+  }
   if (!found.ok) {
     result.message = packagePath + (found.opened ? ": could not be read completely"
                                                  : ": cannot be opened as a file");
@@ -513,11 +538,17 @@ RestoreResult RestorePackage(const std::string& packagePath, const std::string& 
         rebuilt.Update(window.data(), n);
         at += n;
         left -= n;
-        part.Advance(rebuilt.length(), 0);
+        if (!part.Advance(rebuilt.length(), 0)) break;
       }
+      if (part.stopped()) break;
       if (!read || !written) break;
     }
   }  // the inputs are closed before the package is replaced
+  if (part.stopped()) {
+    result.status = RestoreStatus::kStopped;
+    result.message = "interrupted; " + packagePath + " is unchanged";
+    return result;
+  }
   if (!read) {
     result.message = packagePath + ": could not be read completely; the package is unchanged";
     return result;

@@ -96,6 +96,7 @@ enum class UndoFault {
   kSizeMismatch,   // the file is shorter or longer than its header says
   kPiecesDamaged,  // a piece contradicts the header or the sizes
   kBodyDamaged,    // the pieces or the stored data do not match their hash
+  kStopped,        // the check was stopped before its end (see PassProgress)
 };
 
 // One line for people, without the file's name ("is truncated ...").
@@ -138,7 +139,8 @@ struct UndoSources {
 
 struct UndoWriteResult {
   bool ok = false;
-  std::string error;  // why not, for people
+  bool stopped = false;  // the progress stopped it
+  std::string error;     // why not, for people
   UndoHeader header;
 };
 
@@ -156,6 +158,7 @@ enum class RestoreStatus {
   kAlreadyOriginal,  // it was the original already; nothing was written
   kRefused,          // nothing was written: the undo file or the package is not right
   kFailed,           // writing the original failed; the package is as it was
+  kStopped,          // the progress stopped it; the package is as it was
 };
 
 struct RestoreResult {

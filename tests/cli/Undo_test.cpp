@@ -2,8 +2,12 @@
 // gives the original package byte for byte; restore refuses a package that
 // is not the patched result and an undo file that is damaged, changing
 // nothing.
+#include <signal.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -12,6 +16,7 @@
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PatchInvoker.h"
 #include "tests/support/TestFiles.h"
+#include "tools/FileHash.h"
 #include "tools/UndoFile.h"
 
 namespace vemtra {
@@ -122,6 +127,40 @@ TEST_F(UndoTest, PatchRefusesAnExistingUndoFileAndLeavesNoneWhenItFails) {
                                dir + "/no-such-dictionary.txt"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(SnapshotTree(dir), before);
+}
+
+TEST_F(UndoTest, AnInterruptedRestoreLeavesThePackageAsItWas) {
+  // Two entries, the last one's extent a sparse 512 MiB tail, so that the
+  // rebuild takes a moment; entry 0 gets a replacement.
+  PackageBuilder builder;
+  builder.AddSubFile(Pattern(64, 1));
+  builder.AddSubFile(Pattern(64, 2));
+  const std::string dir = tmp_.File("large");
+  MakeDirectory(dir);
+  MakeDirectory(dir + "/replacements");
+  WriteBytes(dir + "/replacements/No.00000000", Pattern(200, 3));
+  const std::string package = dir + "/pc_rpkg";
+  if (!MakeSparseFile(package, 512u << 20, 0, builder.Build())) GTEST_SKIP() << "no sparse files here";
+  const VerbRun patch = Run({"patch", "--undo", dir + "/pc_rpkg.undo", package, dir + "/replacements", "-"});
+  ASSERT_EQ(patch.status, 0) << patch.err;
+  const FileDigest patched = HashFile(package.c_str());
+
+  StartedProgram program =
+      StartProgram(tmp_, {RpkgpatchPath(), "restore", package, dir + "/pc_rpkg.undo"});
+  ASSERT_GT(program.pid, 0);
+  const std::string temporary = package + ".restore0";
+  for (int i = 0; i < 50000 && !FileExists(temporary); ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  kill(program.pid, SIGINT);
+  const ProgramRun r = WaitForProgram(program);
+  if (r.status == 0) GTEST_SKIP() << "the restore ended before the signal came";
+  EXPECT_EQ(r.status, 130) << r.err;
+  EXPECT_TRUE(TextContains(r.err, "interrupted; " + package + " is unchanged")) << r.err;
+  const FileDigest after = HashFile(package.c_str());
+  EXPECT_EQ(after.size, patched.size);
+  EXPECT_TRUE(after.hash == patched.hash);
+  EXPECT_FALSE(FileExists(temporary));
 }
 
 // Damage done to an undo file, and what restore says about it.
