@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "util/FileRegion.h"
+#include "platform/HostSystem.h"
 
 namespace vemtra {
 
@@ -91,23 +91,9 @@ std::string UnusedPathBeside(const std::string& target, const char* tag) {
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, ".%s%u", tag, n);
     const std::string candidate = target + suffix;
-    if (FileSizeOf(candidate.c_str()) != kFileRegionNoFile) continue;
-    // Neither a file nor anything else (a directory does not open as a file).
-    HANDLE probe = CreateFileA(candidate.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-      CloseHandle(probe);
-      continue;
-    }
-    return candidate;
+    if (!QueryPath(candidate.c_str()).exists) return candidate;
   }
   return std::string();
 }
-
-bool MoveOver(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
-uint64_t FileSizeOf(const char* path) { return FileRegionRead(path, 0, 0, nullptr); }
 
 }  // namespace vemtra

@@ -73,12 +73,6 @@ class OutputFile {
 // file yet: target + "." + tag + a number. Empty when none could be found.
 std::string UnusedPathBeside(const std::string& target, const char* tag);
 
-// Moves from over to, replacing it, in one step (both on one volume).
-bool MoveOver(const std::string& from, const std::string& to);
-
-// The size of the file at path, or kFileRegionNoFile (all ones) when it
-// does not open.
-uint64_t FileSizeOf(const char* path);
 
 }  // namespace vemtra
 

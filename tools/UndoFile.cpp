@@ -6,6 +6,7 @@
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
 #include "patch/UsmChunk.h"
+#include "platform/HostSystem.h"
 #include "tools/ToolFile.h"
 #include "util/ByteBuffer.h"
 #include "util/Coding.h"
@@ -213,6 +214,9 @@ void EncodeHeader(const UndoHeader& header, uint8_t (&bytes)[kUndoHeaderSize]) {
   StoreLE64(bytes + kUndoHeaderCheckOffset, HashBytes64(bytes, kUndoHeaderCheckOffset));
 }
 
+// The system's words for the last failure.
+std::string SystemError() { return SystemErrorText(LastSystemError()); }
+
 std::string Describe(uint64_t size, const Hash128& hash) {
   return "size " + std::to_string(size) + ", hash " + HashToHex(hash);
 }
@@ -368,7 +372,7 @@ UndoWriteResult WriteUndoFile(const std::string& undoPath, const UndoSources& so
   const std::string temporary = UnusedPathBeside(undoPath, "tmp");
   OutputFile out;
   if (temporary.empty() || !out.Create(temporary)) {
-    result.error = undoPath + ": cannot be created beside it";
+    result.error = undoPath + ": no file can be created beside it: " + SystemError();
     return result;
   }
   const uint8_t zeros[kUndoHeaderSize] = {};
@@ -431,7 +435,7 @@ UndoWriteResult WriteUndoFile(const std::string& undoPath, const UndoSources& so
     return result;
   }
   if (!written) {
-    result.error = undoPath + ": could not be written (disk full?)";
+    result.error = undoPath + ": could not be written: " + SystemError();
     return result;
   }
   header.patchedHash = patchedHash.Digest();
@@ -459,7 +463,7 @@ UndoWriteResult WriteUndoFile(const std::string& undoPath, const UndoSources& so
   uint8_t headerBytes[kUndoHeaderSize];
   EncodeHeader(header, headerBytes);
   if (!out.WriteAt(0, headerBytes, kUndoHeaderSize) || !out.FlushAndClose()) {
-    result.error = undoPath + ": could not be written (disk full?)";
+    result.error = undoPath + ": could not be written: " + SystemError();
     return result;
   }
   if (MoveFileExA(temporary.c_str(), undoPath.c_str(), 0) == 0) {
@@ -510,11 +514,16 @@ RestoreResult RestorePackage(const std::string& packagePath, const std::string& 
     return result;
   }
 
+  if (QueryPath(packagePath.c_str(), true).readOnly) {
+    result.message = packagePath + ": is read-only, so it cannot be replaced; it is unchanged";
+    return result;
+  }
   result.status = RestoreStatus::kFailed;
   const std::string temporary = UnusedPathBeside(packagePath, "restore");
   OutputFile out;
   if (temporary.empty() || !out.Create(temporary)) {
-    result.message = packagePath + ": no temporary file can be created beside it; the package is unchanged";
+    result.message = packagePath + ": no temporary file can be created beside it: " + SystemError() +
+                     "; the package is unchanged";
     return result;
   }
   const uint64_t dataStart = kUndoHeaderSize + header.pieceCount * kUndoPieceSize;
@@ -554,15 +563,15 @@ RestoreResult RestorePackage(const std::string& packagePath, const std::string& 
     return result;
   }
   if (!written || !out.FlushAndClose()) {
-    result.message = temporary + ": could not be written (disk full?); the package is unchanged";
+    result.message = temporary + ": could not be written: " + SystemError() + "; the package is unchanged";
     return result;
   }
   if (rebuilt.length() != header.originalSize || rebuilt.Digest() != header.originalHash) {
     result.message = "the rebuilt package does not match the original's hash; the package is unchanged";
     return result;
   }
-  if (!MoveOver(temporary, packagePath)) {
-    result.message = packagePath + ": could not be replaced (read-only?); the package is unchanged";
+  if (!RenameOver(temporary.c_str(), packagePath.c_str())) {
+    result.message = packagePath + ": could not be replaced: " + SystemError() + "; it is unchanged";
     return result;
   }
   out.Keep();

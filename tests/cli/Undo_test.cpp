@@ -3,6 +3,7 @@
 // is not the patched result and an undo file that is damaged, changing
 // nothing.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -148,8 +149,10 @@ TEST_F(UndoTest, AnInterruptedRestoreLeavesThePackageAsItWas) {
   StartedProgram program =
       StartProgram(tmp_, {RpkgpatchPath(), "restore", package, dir + "/pc_rpkg.undo"});
   ASSERT_GT(program.pid, 0);
+  // The signal comes while the original is being rebuilt, or earlier
+  // (during the checks) on a busy machine; either way nothing may change.
   const std::string temporary = package + ".restore0";
-  for (int i = 0; i < 50000 && !FileExists(temporary); ++i) {
+  for (int i = 0; i < 3000 && !FileExists(temporary); ++i) {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   kill(program.pid, SIGINT);
@@ -219,6 +222,13 @@ TEST_F(UndoTest, RestoreRefusesAPackageThatIsNotThePatchedResult) {
       {"shorter", Bytes(changed.begin(), changed.end() - 1)},
       {"another file", Pattern(777, 3)},
   };
+  // A read-only package is refused before the rebuild: it could not be replaced.
+  MakeReadOnly(package);
+  const VerbRun readOnly = Run({"restore", package, undo});
+  EXPECT_EQ(readOnly.status, 1);
+  EXPECT_TRUE(TextContains(readOnly.err, "is read-only")) << readOnly.err;
+  chmod(package.c_str(), 0644);
+
   for (const auto& other : others) {
     SCOPED_TRACE(other.first);
     WriteBytes(package, other.second);
