@@ -500,6 +500,38 @@ TEST_F(PatchVerbTest, TooLittleFreeSpaceIsRefusedUpFront) {
   umount(mountPoint.c_str());
 }
 
+// The game folder mounted read-only: the patched package could not be
+// put there, so nothing is started.
+TEST_F(PatchVerbTest, FolderThatTakesNoFilesIsRefused) {
+  if (UnderWine()) GTEST_SKIP() << "mounts are POSIX";
+  if (mount(Game().c_str(), Game().c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "cannot bind-mount here (needs root)";
+  }
+  if (mount(nullptr, Game().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+    umount(Game().c_str());
+    GTEST_SKIP() << "cannot remount read-only here";
+  }
+  const TreeSnapshot before = SnapshotTree(Work());
+  const ProgramRun r = Run({"patch", Source(), Trans(), Dictionary()});
+  umount(Game().c_str());
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("rpkgpatch patch: " + Game() +
+                ": cannot create files in the package's folder: Read-only file system\n",
+            r.err);
+  EXPECT_EQ(before, SnapshotTree(Work()));
+}
+
+TEST_F(PatchVerbTest, HelpSaysInputsAreKeptAndWhatIsRefused) {
+  const ProgramRun r = Run({"patch", "--help"});
+  EXPECT_EQ(0, r.status);
+  for (const char* part : {"usage: rpkgpatch patch [--output FILE] [--json] [--progress] SOURCE "
+                           "REPLACEMENT_DIR DICTIONARY",
+                           "Inputs are kept", "Refused before anything is written", "not a package",
+                           "read-only", "LF line ends", "another volume", "free space"}) {
+    EXPECT_TRUE(TextContains(r.out, part)) << part << "\n" << r.out;
+  }
+}
+
 // Signals while the output grows: a package of 1 GiB held sparse (its
 // sub-files read as zeros), so the run takes a while to write.
 class PatchSignalTest : public PatchVerbTest, public testing::WithParamInterface<int> {
