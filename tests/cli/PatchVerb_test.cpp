@@ -541,26 +541,18 @@ class PatchSignalTest : public PatchVerbTest, public testing::WithParamInterface
 
   // Header and index of a package whose data follows as one sparse region.
   bool MakeLargePackage() {
-    PackageBuilder builder;
-    builder.AddSubFile(Bytes(1, 0));
-    const Bytes small = builder.Build();
-    Bytes head(small.begin(), small.begin() + 16);
-    head[4] = static_cast<uint8_t>(kEntries & 0xFF);
-    head[5] = static_cast<uint8_t>(kEntries >> 8);
     const uint32_t infoSize = 20 * kEntries;
-    PutU32At(head, 8, infoSize);
-    PutU32At(head, 12, 0);
+    Bytes head = B("GKPR");
+    PutU32(head, kEntries);
+    PutU32(head, infoSize);
+    PutU32(head, 0);  // no extra table
     const uint64_t dataStart = 16 + infoSize;
     for (uint32_t i = 0; i < kEntries; ++i) {
-      for (int k = 0; k < 8; ++k) head.push_back(0);
+      head.insert(head.end(), 8, 0);
       PutU64(head, dataStart + i * kEntrySize);
       PutU32(head, static_cast<uint32_t>(kEntrySize));
     }
     return MakeSparseFile(Source(), dataStart + kEntries * kEntrySize, 0, head);
-  }
-
-  static void PutU32At(Bytes& bytes, size_t at, uint32_t value) {
-    for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(value >> (8 * k));
   }
 };
 
