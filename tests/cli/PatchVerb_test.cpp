@@ -478,6 +478,20 @@ TEST_F(PatchVerbTest, StagesByCopyingWhenTheInputsAreOnAnotherVolume) {
   RunProgram(tmp_, {"rm", "-rf", dir});
 }
 
+// A write that fails during the run (a file-size limit of 2 KiB on a
+// 2.5 KiB output): reported, and nothing of the user's changed.
+TEST_F(PatchVerbTest, WriteFailureDuringTheRunChangesNothing) {
+  if (UnderWine()) GTEST_SKIP() << "POSIX limits";
+  const TreeSnapshot before = SnapshotTree(Work());
+  const ProgramRun r =
+      RunProgram(tmp_, {"bash", "-c", "ulimit -f 2 && exec \"$@\"", "bash", RpkgpatchPath(),
+                        "patch", Source(), Trans(), Dictionary()});
+  EXPECT_EQ(1, r.status);
+  EXPECT_TRUE(TextContains(r.err, "pc_rpkg: the output could not be written")) << r.err;
+  EXPECT_TRUE(TextContains(r.err, "free on the volume now); it is unchanged")) << r.err;
+  EXPECT_EQ(before, SnapshotTree(Work()));
+}
+
 // A tmpfs of 1 MiB holding a package of 600 KiB: the output does not fit.
 TEST_F(PatchVerbTest, TooLittleFreeSpaceIsRefusedUpFront) {
   if (UnderWine()) GTEST_SKIP() << "mounts are POSIX";
