@@ -195,6 +195,22 @@ TEST_F(PatchVerbTest, RunFromTheTranslatorsFolderKeepsEveryInput) {
   ExpectNoLeftovers();
 }
 
+// Inputs and a package reached through relative symbolic links are staged
+// as the files they lead to; the links stay.
+TEST_F(PatchVerbTest, RelativeSymbolicLinksAreFollowed) {
+  if (UnderWine()) GTEST_SKIP() << "POSIX links";
+  const std::string links = Work() + "/links";
+  MakeDirectory(links);
+  MakeSymlink("../trans/No.00000000", links + "/No.00000000");
+  MakeSymlink("../trans/No.00000002.s0", links + "/No.00000002.s0");
+  MakeSymlink("../trans/dictionary.txt", links + "/dictionary.txt");
+  const TreeSnapshot before = Inputs();
+  const ProgramRun r = Run({"patch", Source(), links, links + "/dictionary.txt"});
+  ASSERT_EQ(0, r.status) << r.err;
+  ExpectPatched();
+  EXPECT_EQ(before, Inputs());
+}
+
 TEST_F(PatchVerbTest, JsonReportOnStdout) {
   const ProgramRun r = Run({"patch", "--json", Source(), Trans(), Dictionary()});
   ASSERT_EQ(0, r.status) << r.err;
