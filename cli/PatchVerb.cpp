@@ -83,13 +83,6 @@ PatchArguments ParsePatchArguments(int argc, char** argv) {
 
 std::string OrNone(const std::string& operand) { return operand == "-" ? std::string() : operand; }
 
-void WriteNames(JsonWriter& json, const char* key, const std::vector<std::string>& names) {
-  json.Key(key);
-  json.BeginArray();
-  for (const std::string& name : names) json.String(name);
-  json.EndArray();
-}
-
 void PrintJson(const SafePatchRequest& request, const SafePatchReport& report) {
   JsonWriter json;
   json.BeginObject();
@@ -107,8 +100,8 @@ void PrintJson(const SafePatchRequest& request, const SafePatchReport& report) {
   json.NumberMember("unchanged", report.unchanged);
   json.NumberMember("untranslated", report.untranslated);
   json.NumberMember("unusedRecords", report.unusedRecords);
-  WriteNames(json, "unusedFiles", report.unusedFiles);
-  WriteNames(json, "leftAlone", report.leftAloneFiles);
+  json.StringArrayMember("unusedFiles", report.unusedFiles);
+  json.StringArrayMember("leftAlone", report.leftAloneFiles);
   json.NumberMember("outputSize", report.plan.outputSize);
   json.StringMember("message", report.message);
   json.EndObject();

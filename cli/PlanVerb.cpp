@@ -135,13 +135,6 @@ void PrintNameList(const char* what, const std::vector<std::string>& names) {
   PrintPlain(line + "\n");
 }
 
-void WriteNameList(JsonWriter& json, const char* key, const std::vector<std::string>& names) {
-  json.Key(key);
-  json.BeginArray();
-  for (const std::string& name : names) json.String(name);
-  json.EndArray();
-}
-
 void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
   const PatchPlan& plan = found.plan;
   PrintPlain(Format("package %s: %u entries\n", found.source.c_str(), plan.header.subFileCount));
@@ -261,8 +254,8 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
       json.EndObject();
     }
     json.EndArray();
-    WriteNameList(json, "staged", found.selection.staged);
-    WriteNameList(json, "leftAlone", found.selection.leftAlone);
+    json.StringArrayMember("staged", found.selection.staged);
+    json.StringArrayMember("leftAlone", found.selection.leftAlone);
     json.EndObject();
   }
 

@@ -46,8 +46,8 @@ bool CreateOrdinaryDirectory(const char* path);
 bool RemoveEmptyDirectory(const char* path);
 // Removes a file (the read-only attribute does not stop it).
 bool RemoveFile(const char* path);
-// Creates link as a new hard link to the existing file target; both must be
-// on one volume.
+// Creates link as a new hard link to the existing file target (to the file a
+// symbolic link at target leads to); both must be on one volume.
 bool CreateFileLink(const char* target, const char* link);
 // Renames the file from to to in one step, replacing a file at to (both on
 // one volume).

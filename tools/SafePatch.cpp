@@ -171,8 +171,14 @@ SafePatchReport& SafeRun::Run() {
   }
   if (InterruptRequested()) return Interrupted();
   if (outcome != PatchOutcome::kPatched) {
+    std::string reason = PatchOutcomeReason(outcome);
+    uint64_t free = 0;
+    // The library keeps no error code; the volume's state tells the most.
+    if (outcome == PatchOutcome::kWriteFailed && QueryFreeSpace(folder.c_str(), &free)) {
+      reason += " (" + ByteCountText(free) + " free on the volume now)";
+    }
     return End(report_, SafePatchOutcome::kFailed,
-               request_.source + ": " + PatchOutcomeReason(outcome) + "; it is unchanged");
+               request_.source + ": " + reason + "; it is unchanged");
   }
   if (!CallHook(runSource)) return report_;
   if (InterruptRequested()) return Interrupted();

@@ -39,24 +39,13 @@ void WriteConverted(const char* text, size_t len) {
   fflush(stdout);
 }
 
-ConsoleSink g_sink = nullptr;
-void* g_sinkContext = nullptr;
 }  // namespace
-
-void SetConsoleSink(ConsoleSink sink, void* context) {
-  g_sink = sink;
-  g_sinkContext = context;
-}
-
-ConsoleSink CurrentConsoleSink(void** context) {
-  *context = g_sinkContext;
-  return g_sink;
-}
 
 void ConsoleWriteCp936(const char* text, size_t len) {
   if (text == nullptr || len == 0) return;
-  if (g_sink != nullptr) {
-    g_sink(g_sinkContext, text, len);
+  void* context = nullptr;
+  if (const ConsoleSink sink = CurrentConsoleSink(&context)) {
+    sink(context, text, len);
     return;
   }
   if (isatty(STDOUT_FILENO)) {

@@ -101,7 +101,10 @@ bool RemoveEmptyDirectory(const char* path) { return rmdir(NativePath(path).c_st
 bool RemoveFile(const char* path) { return unlink(NativePath(path).c_str()) == 0; }
 
 bool CreateFileLink(const char* target, const char* link) {
-  return ::link(NativePath(target).c_str(), NativePath(link).c_str()) == 0;
+  // A symbolic link is followed: the new name must reach the file from any
+  // folder (a relative link would not).
+  return linkat(AT_FDCWD, NativePath(target).c_str(), AT_FDCWD, NativePath(link).c_str(),
+                AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool RenameOver(const char* from, const char* to) {

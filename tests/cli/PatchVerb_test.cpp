@@ -195,6 +195,22 @@ TEST_F(PatchVerbTest, RunFromTheTranslatorsFolderKeepsEveryInput) {
   ExpectNoLeftovers();
 }
 
+// Inputs and a package reached through relative symbolic links are staged
+// as the files they lead to; the links stay.
+TEST_F(PatchVerbTest, RelativeSymbolicLinksAreFollowed) {
+  if (UnderWine()) GTEST_SKIP() << "POSIX links";
+  const std::string links = Work() + "/links";
+  MakeDirectory(links);
+  MakeSymlink("../trans/No.00000000", links + "/No.00000000");
+  MakeSymlink("../trans/No.00000002.s0", links + "/No.00000002.s0");
+  MakeSymlink("../trans/dictionary.txt", links + "/dictionary.txt");
+  const TreeSnapshot before = Inputs();
+  const ProgramRun r = Run({"patch", Source(), links, links + "/dictionary.txt"});
+  ASSERT_EQ(0, r.status) << r.err;
+  ExpectPatched();
+  EXPECT_EQ(before, Inputs());
+}
+
 TEST_F(PatchVerbTest, JsonReportOnStdout) {
   const ProgramRun r = Run({"patch", "--json", Source(), Trans(), Dictionary()});
   ASSERT_EQ(0, r.status) << r.err;
@@ -478,6 +494,20 @@ TEST_F(PatchVerbTest, StagesByCopyingWhenTheInputsAreOnAnotherVolume) {
   RunProgram(tmp_, {"rm", "-rf", dir});
 }
 
+// A write that fails during the run (a file-size limit of 2 KiB on a
+// 2.5 KiB output): reported, and nothing of the user's changed.
+TEST_F(PatchVerbTest, WriteFailureDuringTheRunChangesNothing) {
+  if (UnderWine()) GTEST_SKIP() << "POSIX limits";
+  const TreeSnapshot before = SnapshotTree(Work());
+  const ProgramRun r =
+      RunProgram(tmp_, {"bash", "-c", "ulimit -f 2 && exec \"$@\"", "bash", RpkgpatchPath(),
+                        "patch", Source(), Trans(), Dictionary()});
+  EXPECT_EQ(1, r.status);
+  EXPECT_TRUE(TextContains(r.err, "pc_rpkg: the output could not be written")) << r.err;
+  EXPECT_TRUE(TextContains(r.err, "free on the volume now); it is unchanged")) << r.err;
+  EXPECT_EQ(before, SnapshotTree(Work()));
+}
+
 // A tmpfs of 1 MiB holding a package of 600 KiB: the output does not fit.
 TEST_F(PatchVerbTest, TooLittleFreeSpaceIsRefusedUpFront) {
   if (UnderWine()) GTEST_SKIP() << "mounts are POSIX";
@@ -500,6 +530,38 @@ TEST_F(PatchVerbTest, TooLittleFreeSpaceIsRefusedUpFront) {
   umount(mountPoint.c_str());
 }
 
+// The game folder mounted read-only: the patched package could not be
+// put there, so nothing is started.
+TEST_F(PatchVerbTest, FolderThatTakesNoFilesIsRefused) {
+  if (UnderWine()) GTEST_SKIP() << "mounts are POSIX";
+  if (mount(Game().c_str(), Game().c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "cannot bind-mount here (needs root)";
+  }
+  if (mount(nullptr, Game().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+    umount(Game().c_str());
+    GTEST_SKIP() << "cannot remount read-only here";
+  }
+  const TreeSnapshot before = SnapshotTree(Work());
+  const ProgramRun r = Run({"patch", Source(), Trans(), Dictionary()});
+  umount(Game().c_str());
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("rpkgpatch patch: " + Game() +
+                ": cannot create files in the package's folder: Read-only file system\n",
+            r.err);
+  EXPECT_EQ(before, SnapshotTree(Work()));
+}
+
+TEST_F(PatchVerbTest, HelpSaysInputsAreKeptAndWhatIsRefused) {
+  const ProgramRun r = Run({"patch", "--help"});
+  EXPECT_EQ(0, r.status);
+  for (const char* part : {"usage: rpkgpatch patch [--output FILE] [--json] [--progress] SOURCE "
+                           "REPLACEMENT_DIR DICTIONARY",
+                           "Inputs are kept", "Refused before anything is written", "not a package",
+                           "read-only", "LF line ends", "another volume", "free space"}) {
+    EXPECT_TRUE(TextContains(r.out, part)) << part << "\n" << r.out;
+  }
+}
+
 // Signals while the output grows: a package of 1 GiB held sparse (its
 // sub-files read as zeros), so the run takes a while to write.
 class PatchSignalTest : public PatchVerbTest, public testing::WithParamInterface<int> {
@@ -509,26 +571,18 @@ class PatchSignalTest : public PatchVerbTest, public testing::WithParamInterface
 
   // Header and index of a package whose data follows as one sparse region.
   bool MakeLargePackage() {
-    PackageBuilder builder;
-    builder.AddSubFile(Bytes(1, 0));
-    const Bytes small = builder.Build();
-    Bytes head(small.begin(), small.begin() + 16);
-    head[4] = static_cast<uint8_t>(kEntries & 0xFF);
-    head[5] = static_cast<uint8_t>(kEntries >> 8);
     const uint32_t infoSize = 20 * kEntries;
-    PutU32At(head, 8, infoSize);
-    PutU32At(head, 12, 0);
+    Bytes head = B("GKPR");
+    PutU32(head, kEntries);
+    PutU32(head, infoSize);
+    PutU32(head, 0);  // no extra table
     const uint64_t dataStart = 16 + infoSize;
     for (uint32_t i = 0; i < kEntries; ++i) {
-      for (int k = 0; k < 8; ++k) head.push_back(0);
+      head.insert(head.end(), 8, 0);
       PutU64(head, dataStart + i * kEntrySize);
       PutU32(head, static_cast<uint32_t>(kEntrySize));
     }
     return MakeSparseFile(Source(), dataStart + kEntries * kEntrySize, 0, head);
-  }
-
-  static void PutU32At(Bytes& bytes, size_t at, uint32_t value) {
-    for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(value >> (8 * k));
   }
 };
 
