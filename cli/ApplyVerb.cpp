@@ -38,10 +38,8 @@ int RunApplyVerb(int argc, char** argv) {
   request.package = operands[1];
 
   InstallInterruptHandlers();
-  const bool terminal = IsTerminalStream(2);
-  request.progress = terminal ? ProgressDisplay::kTerminal
-                              : (progress ? ProgressDisplay::kLines : ProgressDisplay::kNone);
-  HashProgress shown(terminal || progress, terminal);
+  request.progress = ProgressDisplayFor(progress);
+  HashProgress shown(request.progress);
   shown.Begin("checking");
   request.hashProgress = &shown;
   BundleApplyResult result = ApplyBundle(request);

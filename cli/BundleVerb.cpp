@@ -43,10 +43,8 @@ int RunBundleVerb(int argc, char** argv) {
   request.dictionary = operands[3] == "-" ? std::string() : operands[3];
 
   InstallInterruptHandlers();
-  const bool terminal = IsTerminalStream(2);
-  request.progress = terminal ? ProgressDisplay::kTerminal
-                              : (progress ? ProgressDisplay::kLines : ProgressDisplay::kNone);
-  HashProgress shown(terminal || progress, terminal);
+  request.progress = ProgressDisplayFor(progress);
+  HashProgress shown(request.progress);
   shown.Begin("hashing");
   request.hashProgress = &shown;
   const BundleCreateResult result = CreateBundle(request);

@@ -15,6 +15,11 @@ constexpr uint64_t kLineIntervalMs = 1000;
 
 }  // namespace
 
+ProgressDisplay ProgressDisplayFor(bool asked) {
+  if (IsTerminalStream(2)) return ProgressDisplay::kTerminal;
+  return asked ? ProgressDisplay::kLines : ProgressDisplay::kNone;
+}
+
 void HashProgress::Begin(const std::string& label) {
   End();
   label_ = label;

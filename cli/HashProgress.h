@@ -10,14 +10,19 @@
 #include <string>
 
 #include "tools/FileHash.h"
+#include "tools/SafePatch.h"
 
 namespace vemtra {
 namespace cli {
 
+// How a verb shows progress: on a terminal always, one line rewritten in
+// place; elsewhere only when asked (--progress), a line at a time.
+ProgressDisplay ProgressDisplayFor(bool asked);
+
 class HashProgress : public PassProgress {
  public:
-  // shown: print at all; terminal: rewrite one line in place.
-  HashProgress(bool shown, bool terminal) : shown_(shown), terminal_(terminal) {}
+  explicit HashProgress(ProgressDisplay display)
+      : shown_(display != ProgressDisplay::kNone), terminal_(display == ProgressDisplay::kTerminal) {}
   ~HashProgress() override { End(); }
 
   // Names the pass the next figures belong to (ends the previous line).

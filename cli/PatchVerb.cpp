@@ -124,19 +124,14 @@ int RunPatchVerb(int argc, char** argv) {
   request.replacementDir = OrNone(args.operands[1]);
   request.dictionary = OrNone(args.operands[2]);
   request.output = args.output;
-  if (IsTerminalStream(2)) {
-    request.progress = ProgressDisplay::kTerminal;
-  } else if (args.progress) {
-    request.progress = ProgressDisplay::kLines;
-  }
+  request.progress = ProgressDisplayFor(args.progress);
   SafePatchReport report;
   if (args.undo.empty()) {
     report = RunSafePatch(request);
   } else {
     const std::string problem = CheckUndoPath(args.undo);
     if (!problem.empty()) return Fail("patch", problem + "; nothing was changed");
-    HashProgress undoProgress(request.progress != ProgressDisplay::kNone,
-                              request.progress == ProgressDisplay::kTerminal);
+    HashProgress undoProgress(request.progress);
     undoProgress.Begin("undo file");
     UndoPatchOptions options;
     options.undoPath = args.undo;

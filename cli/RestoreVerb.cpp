@@ -27,8 +27,7 @@ int RunRestoreVerb(int argc, char** argv) {
   }
   if (operands.size() != 2) return UsageError("restore", "expected PACKAGE and UNDO_FILE");
   InstallInterruptHandlers();
-  const bool terminal = IsTerminalStream(2);
-  HashProgress shown(terminal || progress, terminal);
+  HashProgress shown(ProgressDisplayFor(progress));
   shown.Begin("restoring");
   const RestoreResult result = RestorePackage(operands[0], operands[1], &shown);
   shown.End();
