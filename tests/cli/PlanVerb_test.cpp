@@ -91,9 +91,9 @@ TEST_F(PlanVerbFixture, PredictsWhatTheRunDoes) {
   const PatchPlan plan = Plan(dict);
   ASSERT_EQ(PatchOutcome::kPatched, plan.verdict);
   ASSERT_EQ(6u, plan.entries.size());
-  const std::vector<PlannedAction> actions = {
-      PlannedAction::kCopied, PlannedAction::kMovie,    PlannedAction::kReplaced,
-      PlannedAction::kEmpty,  PlannedAction::kReplaced, PlannedAction::kCopied};
+  const std::vector<PlannedAction> actions = {PlannedAction::kCopied,   PlannedAction::kMovie,
+                                              PlannedAction::kReplaced, PlannedAction::kEmpty,
+                                              PlannedAction::kReplaced, PlannedAction::kCopied};
   for (size_t i = 0; i < actions.size(); ++i) EXPECT_EQ(actions[i], plan.entries[i].action) << i;
   EXPECT_EQ(ReplacementKind::kS0, plan.entries[2].kind);
   EXPECT_EQ(ReplacementKind::kPlain, plan.entries[4].kind);
@@ -111,8 +111,8 @@ TEST_F(PlanVerbFixture, PredictsWhatTheRunDoes) {
   EXPECT_EQ(expectedUnused, unused);
   EXPECT_EQ((std::vector<bool>{true, true, false, false}), plan.dictEntryUsed);
 
-  ASSERT_EQ(PatchOutcome::kPatched, PatchRun(source_.c_str(), dir_.c_str(), output_.c_str(),
-                                             dictionary_.c_str(), nullptr));
+  ASSERT_EQ(PatchOutcome::kPatched,
+            PatchRun(source_.c_str(), dir_.c_str(), output_.c_str(), dictionary_.c_str(), nullptr));
   const ReadPackage before = ReadPackageBytes(sourceBytes_);
   const ReadPackage after = ReadPackageBytes(ReadBytes(source_));
   ASSERT_TRUE(after.ok);
@@ -178,7 +178,10 @@ TEST_F(PlanVerbFixture, VerbReportsWhatWillBeSkippedAndChangesNothing) {
        {"No.00000002.s1: shadowed by No.00000002.s0", "No.00000099: no such entry",
         "No.00000005: the file is empty", "notes.txt: not named like a replacement file",
         "No.00000003: the entry holds no data", "entries no subtitle key uses: 2",
-        "3 subtitle chunks, 2 translated"}) {
+        "3 subtitle chunks, 2 translated",
+        "a patch stages: 7: No.00000002, No.00000002.s0, No.00000002.s1, No.00000003, "
+        "No.00000004, No.00000005, No.00000099\n",
+        "a patch leaves alone: 1: notes.txt\n"}) {
     EXPECT_TRUE(TextContains(text.out, part)) << part << "\n" << text.out;
   }
 
@@ -187,6 +190,7 @@ TEST_F(PlanVerbFixture, VerbReportsWhatWillBeSkippedAndChangesNothing) {
   EXPECT_TRUE(TextContains(json.out, "\"complete\": false")) << json.out;
   EXPECT_TRUE(TextContains(json.out, "\"translatedChunks\": 2"));
   EXPECT_TRUE(TextContains(json.out, "\"shadowedBy\": \"No.00000002.s0\""));
+  EXPECT_TRUE(TextContains(json.out, "\"leftAlone\": [\n      \"notes.txt\"\n    ]")) << json.out;
   // The used translation is not listed; the unused ones carry their text
   // as UTF-8.
   EXPECT_TRUE(TextContains(json.out, "\"chi\": \"unused too\""));
@@ -206,8 +210,8 @@ TEST(ReplacementNameTest, ReadsExactlyTheNamesTheRunForms) {
       {"No.00000007.s0", true, 7, ReplacementKind::kS0},
       {"No.00000007.s1", true, 7, ReplacementKind::kS1},
       {"No.123456789", true, 123456789, ReplacementKind::kPlain},
-      {"No.7", false, 0, ReplacementKind::kPlain},            // fewer than eight digits
-      {"No.000000007", false, 0, ReplacementKind::kPlain},    // one leading zero too many
+      {"No.7", false, 0, ReplacementKind::kPlain},          // fewer than eight digits
+      {"No.000000007", false, 0, ReplacementKind::kPlain},  // one leading zero too many
       {"No.00000007.s2", false, 0, ReplacementKind::kPlain},
       {"No.00000007.S0", false, 0, ReplacementKind::kPlain},
       {"no.00000007", false, 0, ReplacementKind::kPlain},
@@ -245,9 +249,9 @@ TEST_F(PlanVerbTest, CompleteWhenEverythingGivenApplies) {
   MakeDirectory(dir);
   WriteBytes(dir + "/No.00000000.s1", Pattern(9, 2));
   const std::string dictionary = tmp_.File("dictionary.txt");
-  WriteText(dictionary, DictionaryText({{SubtitleKeyOf(1, 0, movie.movie.bytes().data() +
-                                                               movie.subs[0]),
-                                         "translated"}}));
+  WriteText(dictionary,
+            DictionaryText(
+                {{SubtitleKeyOf(1, 0, movie.movie.bytes().data() + movie.subs[0]), "translated"}}));
 
   const VerbRun run = Run({"plan", source, dir, dictionary});
   EXPECT_EQ(0, run.status) << run.out << run.err;
