@@ -91,9 +91,9 @@ TEST_F(PlanVerbFixture, PredictsWhatTheRunDoes) {
   const PatchPlan plan = Plan(dict);
   ASSERT_EQ(PatchOutcome::kPatched, plan.verdict);
   ASSERT_EQ(6u, plan.entries.size());
-  const std::vector<PlannedAction> actions = {PlannedAction::kCopied,   PlannedAction::kMovie,
-                                              PlannedAction::kReplaced, PlannedAction::kEmpty,
-                                              PlannedAction::kReplaced, PlannedAction::kCopied};
+  const std::vector<PlannedAction> actions = {
+      PlannedAction::kCopied, PlannedAction::kMovie,    PlannedAction::kReplaced,
+      PlannedAction::kEmpty,  PlannedAction::kReplaced, PlannedAction::kCopied};
   for (size_t i = 0; i < actions.size(); ++i) EXPECT_EQ(actions[i], plan.entries[i].action) << i;
   EXPECT_EQ(ReplacementKind::kS0, plan.entries[2].kind);
   EXPECT_EQ(ReplacementKind::kPlain, plan.entries[4].kind);
@@ -111,8 +111,8 @@ TEST_F(PlanVerbFixture, PredictsWhatTheRunDoes) {
   EXPECT_EQ(expectedUnused, unused);
   EXPECT_EQ((std::vector<bool>{true, true, false, false}), plan.dictEntryUsed);
 
-  ASSERT_EQ(PatchOutcome::kPatched,
-            PatchRun(source_.c_str(), dir_.c_str(), output_.c_str(), dictionary_.c_str(), nullptr));
+  ASSERT_EQ(PatchOutcome::kPatched, PatchRun(source_.c_str(), dir_.c_str(), output_.c_str(),
+                                             dictionary_.c_str(), nullptr));
   const ReadPackage before = ReadPackageBytes(sourceBytes_);
   const ReadPackage after = ReadPackageBytes(ReadBytes(source_));
   ASSERT_TRUE(after.ok);
@@ -210,8 +210,8 @@ TEST(ReplacementNameTest, ReadsExactlyTheNamesTheRunForms) {
       {"No.00000007.s0", true, 7, ReplacementKind::kS0},
       {"No.00000007.s1", true, 7, ReplacementKind::kS1},
       {"No.123456789", true, 123456789, ReplacementKind::kPlain},
-      {"No.7", false, 0, ReplacementKind::kPlain},          // fewer than eight digits
-      {"No.000000007", false, 0, ReplacementKind::kPlain},  // one leading zero too many
+      {"No.7", false, 0, ReplacementKind::kPlain},            // fewer than eight digits
+      {"No.000000007", false, 0, ReplacementKind::kPlain},    // one leading zero too many
       {"No.00000007.s2", false, 0, ReplacementKind::kPlain},
       {"No.00000007.S0", false, 0, ReplacementKind::kPlain},
       {"no.00000007", false, 0, ReplacementKind::kPlain},
@@ -249,9 +249,9 @@ TEST_F(PlanVerbTest, CompleteWhenEverythingGivenApplies) {
   MakeDirectory(dir);
   WriteBytes(dir + "/No.00000000.s1", Pattern(9, 2));
   const std::string dictionary = tmp_.File("dictionary.txt");
-  WriteText(dictionary,
-            DictionaryText(
-                {{SubtitleKeyOf(1, 0, movie.movie.bytes().data() + movie.subs[0]), "translated"}}));
+  WriteText(dictionary, DictionaryText({{SubtitleKeyOf(1, 0, movie.movie.bytes().data() +
+                                                               movie.subs[0]),
+                                         "translated"}}));
 
   const VerbRun run = Run({"plan", source, dir, dictionary});
   EXPECT_EQ(0, run.status) << run.out << run.err;
