@@ -172,7 +172,7 @@ class PatchVerbTest : public testing::Test {
 
 TEST_F(PatchVerbTest, RunFromTheTranslatorsFolderKeepsEveryInput) {
   const TreeSnapshot before = Inputs();
-  // The form the issue reports as destroying the folder, and the documented one.
+  // The export's order, run from the folder holding the work, and the documented form.
   const ProgramRun older =
       Run({"patch", "../game/pc_rpkg", ".", "../game/pc_rpkg.tmp", "dictionary.txt"}, Trans());
   ASSERT_EQ(0, older.status) << older.err;
