@@ -77,9 +77,10 @@ const Verb kVerbs[] = {
     {"plan", "SOURCE REPLACEMENT_DIR DICTIONARY [--json]",
      "    Dry run: show what a patch with these inputs would do to each entry,\n"
      "    which replacement files and dictionary entries it would leave unused and\n"
-     "    why, and what 'dict check' finds. Changes nothing. Exit status 1 when\n"
-     "    something would be skipped silently. REPLACEMENT_DIR and DICTIONARY may\n"
-     "    be - for none.\n",
+     "    why, which files of REPLACEMENT_DIR a patch stages and which it leaves\n"
+     "    alone, and what 'dict check' finds. Changes nothing. Exit status 1 when\n"
+     "    something would be skipped silently or SOURCE is no package.\n"
+     "    REPLACEMENT_DIR and DICTIONARY may be - for none.\n",
      RunPlanVerb},
     {"subtitles", "PACKAGE OUT.txt",
      "    Write a TXT dictionary template to the new file OUT.txt: one record per\n"

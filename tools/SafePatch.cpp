@@ -85,8 +85,8 @@ class ConsoleSilence {
 // final rename. The staging folder goes with it.
 class SafeRun {
  public:
-  SafeRun(const SafePatchRequest& request, SafePatchReport& report, TBCStringDict& dict)
-      : request_(request), report_(report), dict_(dict) {}
+  SafeRun(const SafePatchRequest& request, SafePatchReport& report)
+      : request_(request), report_(report) {}
   SafePatchReport& Run();
 
  private:
@@ -101,7 +101,6 @@ class SafeRun {
 
   const SafePatchRequest& request_;
   SafePatchReport& report_;
-  TBCStringDict& dict_;
   Staging staging_;
   bool hookRefused_ = false;
 };
@@ -257,7 +256,7 @@ SafePatchReport RunSafePatch(const SafePatchRequest& request) {
   if (InterruptRequested()) {
     return End(report, SafePatchOutcome::kInterrupted, "interrupted; " + source + " is unchanged");
   }
-  SafeRun run(request, report, dict);
+  SafeRun run(request, report);
   run.Run();
   if (report.outcome == SafePatchOutcome::kPatched) report.message = SafePatchSummary(report);
   return report;

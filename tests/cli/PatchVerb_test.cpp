@@ -172,7 +172,7 @@ class PatchVerbTest : public testing::Test {
 
 TEST_F(PatchVerbTest, RunFromTheTranslatorsFolderKeepsEveryInput) {
   const TreeSnapshot before = Inputs();
-  // The form the issue reports as destroying the folder, and the documented one.
+  // The export's order, run from the folder holding the work, and the documented form.
   const ProgramRun older =
       Run({"patch", "../game/pc_rpkg", ".", "../game/pc_rpkg.tmp", "dictionary.txt"}, Trans());
   ASSERT_EQ(0, older.status) << older.err;
@@ -562,9 +562,10 @@ TEST_F(PatchVerbTest, HelpSaysInputsAreKeptAndWhatIsRefused) {
   }
 }
 
-// Signals while the output grows: a package of 1 GiB held sparse (its
-// sub-files read as zeros), so the run takes a while to write.
-class PatchSignalTest : public PatchVerbTest, public testing::WithParamInterface<int> {
+// A package of 1 GiB held sparse (its 512 sub-files read as zeros), so that
+// a run or an extract takes a while to write: signals land while the output
+// grows.
+class LargePackageTest : public PatchVerbTest {
  protected:
   static constexpr uint32_t kEntries = 512;
   static constexpr uint64_t kEntrySize = 2u << 20;
@@ -585,6 +586,8 @@ class PatchSignalTest : public PatchVerbTest, public testing::WithParamInterface
     return MakeSparseFile(Source(), dataStart + kEntries * kEntrySize, 0, head);
   }
 };
+
+class PatchSignalTest : public LargePackageTest, public testing::WithParamInterface<int> {};
 
 TEST_P(PatchSignalTest, EndsTheRunAndLeavesSourceUnchanged) {
   // Wine turns SIGINT into the console's Ctrl-C event; other signals end it.
@@ -609,6 +612,27 @@ TEST_P(PatchSignalTest, EndsTheRunAndLeavesSourceUnchanged) {
   EXPECT_EQ(sourceBefore.st_mtime, sourceAfter.st_mtime);
   EXPECT_EQ(inputs, Inputs());
   ExpectNoLeftovers();
+}
+
+// An extract stopped while it writes leaves only complete files under the
+// names the run takes.
+TEST_F(LargePackageTest, InterruptedExtractLeavesNoTruncatedReplacement) {
+  if (UnderWine()) GTEST_SKIP() << "POSIX signals";
+  if (!MakeLargePackage()) GTEST_SKIP() << "no sparse files here";
+  const std::string dir = Work() + "/extracted";
+  StartedProgram program = StartProgram(tmp_, ToolCommand({"extract", Source(), dir}, ""));
+  ASSERT_GT(program.pid, 0);
+  ASSERT_TRUE(WaitForGrowth(dir + "/No.00000003.partial"));
+  kill(program.pid, SIGINT);
+  WaitForProgram(program);
+  bool listed = false;
+  for (const std::string& name : ListDirectory(dir, &listed)) {
+    if (name.size() == 11) {
+      EXPECT_EQ(static_cast<int64_t>(kEntrySize), FileSize(dir + "/" + name)) << name;
+    } else {
+      EXPECT_EQ(".partial", name.substr(11)) << name;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PatchSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
