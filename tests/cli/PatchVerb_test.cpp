@@ -622,7 +622,9 @@ TEST_F(LargePackageTest, InterruptedExtractLeavesNoTruncatedReplacement) {
   const std::string dir = Work() + "/extracted";
   StartedProgram program = StartProgram(tmp_, ToolCommand({"extract", Source(), dir}, ""));
   ASSERT_GT(program.pid, 0);
-  ASSERT_TRUE(WaitForGrowth(dir + "/No.00000003.partial"));
+  // Entry 3 done: the extract goes on with the others when the signal comes
+  // (a partial file lives too briefly to be waited for).
+  ASSERT_TRUE(WaitForGrowth(dir + "/No.00000003"));
   kill(program.pid, SIGINT);
   WaitForProgram(program);
   bool listed = false;
