@@ -5,9 +5,9 @@
 //
 // Redirected output (a file or a pipe) receives the bytes as the C runtime's
 // standard output would have written them (a line feed becomes CR LF while
-// that stream is in text mode), in one WriteFile per text. A pipe is never
-// waited on: a host may read it only after the call, so only what its buffer
-// can take at once is written and the rest is dropped.
+// that stream is in text mode), in one WriteFile per text. A Windows pipe is
+// never waited on: a host may read it only after the call, so only what its
+// buffer can take at once is written and the rest is dropped.
 #include "platform/Console.h"
 #include "platform/WinApi.h"
 
@@ -75,17 +75,15 @@ DWORD PipeRoom(HANDLE handle) {
 
 // Writes to a pipe without waiting: at once when its buffer has room for all
 // of it, otherwise with the handle in non-blocking mode for this one write,
-// in which a byte-mode pipe takes what fits (Windows) or nothing (Wine).
-// When the mode cannot be changed, nothing is written.
+// in which a byte-mode pipe takes what fits (Windows) or nothing (Wine). A
+// pipe that is not a Windows pipe (Wine's pipes to Unix programs, whose wait
+// mode cannot be read) is written to like a file.
 void WriteToPipe(HANDLE handle, const char* bytes, DWORD count) {
   DWORD written = 0;
-  if (PipeRoom(handle) >= count) {
-    WriteFile(handle, bytes, count, &written, nullptr);
-    return;
-  }
   DWORD state = 0;
-  if (!GetNamedPipeHandleStateA(handle, &state, nullptr, nullptr, nullptr, nullptr, 0)) return;
-  if ((state & PIPE_NOWAIT) != 0) {
+  if (PipeRoom(handle) >= count ||
+      !GetNamedPipeHandleStateA(handle, &state, nullptr, nullptr, nullptr, nullptr, 0) ||
+      (state & PIPE_NOWAIT) != 0) {
     WriteFile(handle, bytes, count, &written, nullptr);
     return;
   }
