@@ -30,8 +30,7 @@ CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& di
     return checked;
   }
   ScratchFile scratch;
-  checked.report = CheckTxtDictionary(text.data(), text.size() - 1, dict,
-                                      scratch.path());
+  checked.report = CheckTxtDictionary(text.data(), text.size() - 1, dict, scratch.path());
   return checked;
 }
 

@@ -57,8 +57,9 @@ std::string FullPathByText(const std::string& dir) {
 }  // namespace
 
 std::string AncestorWalkStart(const std::string& dir) {
-  HANDLE handle = CreateFileA(dir.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle =
+      CreateFileA(dir.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::string();
   const FinalPathFunction finalPathName = FinalPathName();
   if (finalPathName == nullptr) {
