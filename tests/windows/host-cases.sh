@@ -109,9 +109,29 @@ case_root_spellings() {
     before="$(snapshot "$drive_f")"
     host_run root vemtra_c_host.exe --cd "$cwd" 'F:\work\pc_rpkg' "$dir" 'F:\work\pc_rpkg.tmp' \
       'F:\work\dictionary.txt'
-    expect_call root "$root_message$text_mode_lf" 0 || { echo "  (replacement directory $dir from $cwd)"; status=1; }
+    expect_call root "$root_message$text_mode_lf" 0 ||
+      { echo "  (replacement directory $dir from $cwd)"; status=1; }
     expect_untouched root "$before" || status=1
   done
+  return $status
+}
+
+# locked_run NAME MODE FILE EXPECTED CALLS: a patch of drive F:'s package
+# while the locker holds FILE open in MODE; the call prints EXPECTED after
+# CALLS progress calls and leaves the drive as it was.
+locked_run() {
+  local name="$1" mode="$2" file="$3" expected="$4" calls="$5" status=0 before
+  wine vemtra_locker.exe "$mode" "$file" 'F:\keep\locked.flag' &
+  local locker=$!
+  wait_for_file "$drive_f/keep/locked.flag"
+  # The flag the locker made goes again; everything else must stay as it is.
+  before="$(snapshot "$drive_f" | grep -v locked.flag)"
+  host_run "$name" vemtra_c_host.exe 'F:\work\pc_rpkg' 'F:\work\repl' 'F:\work\pc_rpkg.tmp' \
+    'F:\work\dictionary.txt'
+  rm -f "$drive_f/keep/locked.flag"
+  wait "$locker" || { echo "$name: the locker ($mode) failed"; status=1; }
+  expect_call "$name" "$expected" "$calls" || status=1
+  expect_untouched "$name" "$before" || status=1
   return $status
 }
 
@@ -124,18 +144,8 @@ case_locked_replacement() {
     printf 'locked' >"$drive_f/work/repl/No.00000002.s0"
     printf 'not in its place' >"$drive_f/work/repl/No.00000002.s1"
     printf 'fine' >"$drive_f/work/repl/No.00000000"
-    wine vemtra_locker.exe "$mode" 'F:\work\repl\No.00000002.s0' 'F:\keep\locked.flag' &
-    local locker=$!
-    wait_for_file "$drive_f/keep/locked.flag"
-    local before
-    before="$(snapshot "$drive_f")"
-    host_run locked vemtra_c_host.exe 'F:\work\pc_rpkg' 'F:\work\repl' 'F:\work\pc_rpkg.tmp' \
-      'F:\work\dictionary.txt'
-    rm -f "$drive_f/keep/locked.flag"
-    wait "$locker" || { echo "locker ($mode) failed"; status=1; }
-    expect_call locked "$(progress_lines 4 3)$text_mode_lf$replacement_read_message$text_mode_lf" 3 || status=1
-    # The flag the locker made is gone again; everything else is as it was.
-    expect_untouched locked "$(grep -v locked.flag <<<"$before")" || status=1
+    locked_run locked "$mode" 'F:\work\repl\No.00000002.s0' \
+      "$(progress_lines 4 3)$text_mode_lf$replacement_read_message$text_mode_lf" 3 || status=1
   done
   return $status
 }
@@ -145,18 +155,8 @@ case_locked_replacement() {
 case_locked_dictionary() {
   fresh_drive
   printf 'fine' >"$drive_f/work/repl/No.00000001"
-  wine vemtra_locker.exe no-read-sharing 'F:\work\dictionary.txt' 'F:\keep\locked.flag' &
-  local locker=$! status=0
-  wait_for_file "$drive_f/keep/locked.flag"
-  local before
-  before="$(snapshot "$drive_f")"
-  host_run dictionary vemtra_c_host.exe 'F:\work\pc_rpkg' 'F:\work\repl' 'F:\work\pc_rpkg.tmp' \
-    'F:\work\dictionary.txt'
-  rm -f "$drive_f/keep/locked.flag"
-  wait "$locker" || { echo "locker failed"; status=1; }
-  expect_call dictionary "$dictionary_read_message$text_mode_lf" 0 || status=1
-  expect_untouched dictionary "$(grep -v locked.flag <<<"$before")" || status=1
-  return $status
+  locked_run dictionary no-read-sharing 'F:\work\dictionary.txt' \
+    "$dictionary_read_message$text_mode_lf" 0
 }
 
 # A replacement directory whose names would pass MAX_PATH is refused as too
