@@ -214,6 +214,17 @@ big_package() {
   truncate -s $((0x40000100)) "$file"
 }
 
+# The big package is as big_package made it, and no output is left beside it.
+expect_big_package_intact() {
+  local file="$host_case_dir/big/pc_rpkg"
+  if [[ "$(stat -c %s "$file")" != $((0x40000100)) ]] ||
+     ! cmp -s <(head -c 16 "$file") <(perl -e 'print pack("A4VVV", "GKPR", 0, 0, 0x40000000)') ||
+     [[ -e "$host_case_dir/big/pc_rpkg.tmp" ]]; then
+    echo "$1: the package changed or an output was left"
+    return 1
+  fi
+}
+
 case_shared_runtime_host() {
   big_package
   local status=0 win='Z:'"${host_case_dir//\//\\}"'\big'
@@ -222,7 +233,7 @@ case_shared_runtime_host() {
   expect_call shared "$table_too_large_message"$'\n' 0 || status=1
   grep -q '^vemtra-host: host exception caught' "$host_case_dir/shared.err" ||
     { echo "shared: the host's own exception failed"; status=1; }
-  [[ ! -e "$host_case_dir/big/pc_rpkg.tmp" ]] || { echo "shared: output left"; status=1; }
+  expect_big_package_intact shared || status=1
   return $status
 }
 
@@ -231,7 +242,7 @@ case_preloaded_runtime() {
   local win='Z:'"${host_case_dir//\//\\}"'\big'
   host_run preload vemtra_c_host.exe --preload "$(winepath -w "$build/shared-runtime/libgcc_s_dw2-1.dll")" \
     "$win\\pc_rpkg" '<null>' "$win\\pc_rpkg.tmp" '<null>'
-  expect_call preload "$table_too_large_message$text_mode_lf" 0
+  expect_call preload "$table_too_large_message$text_mode_lf" 0 && expect_big_package_intact preload
 }
 
 # 2,000 cycles of load, call (the throwing one) and unload leave the
