@@ -5,7 +5,6 @@
 #include "patch/FileIdentity.h"
 #include "patch/Package.h"
 #include "platform/PathRules.h"
-#include "platform/WinApi.h"
 
 namespace vemtra {
 
@@ -14,15 +13,8 @@ namespace {
 // The full spelling of path, or path itself when it does not resolve.
 std::string FullPath(const char* path) {
   if (IsBlankPath(path)) return std::string();
-  std::string full(MAX_PATH, '\0');
-  DWORD length = GetFullPathNameA(path, static_cast<DWORD>(full.size()), &full[0], nullptr);
-  if (length >= full.size()) {  // too small: length is the size needed
-    full.assign(length, '\0');
-    length = GetFullPathNameA(path, static_cast<DWORD>(full.size()), &full[0], nullptr);
-  }
-  if (length == 0 || length >= full.size()) return std::string(path);
-  full.resize(length);
-  return full;
+  std::string full = FullPathName(path);
+  return full.empty() ? std::string(path) : full;
 }
 
 bool HasWildcard(const char* path) {
@@ -68,8 +60,9 @@ bool IsBlankPath(const char* path) { return path == nullptr || path[0] == '\0'; 
 RunPaths::RunPaths(const char* source, const char* replacementDir, const char* output,
                    const char* dictionary)
     : source_(FullPath(source)),
-      replacementDir_(IsBareDrive(replacementDir) ? FullPath((std::string(replacementDir) + "\\").c_str())
-                                                  : FullPath(replacementDir)),
+      replacementDir_(IsBareDrive(replacementDir)
+                          ? FullPath((std::string(replacementDir) + "\\").c_str())
+                          : FullPath(replacementDir)),
       output_(FullPath(output)),
       dictionary_(FullPath(dictionary)) {}
 
@@ -86,8 +79,8 @@ PatchFailure CheckRunPaths(const char* source, const char* replacementDir, const
   return CheckRunPaths(RunPaths(source, replacementDir, output, dictionary), count);
 }
 
-PatchFailure CheckInputPaths(const char* source, const char* replacementDir,
-                             const char* dictionary, uint32_t count) {
+PatchFailure CheckInputPaths(const char* source, const char* replacementDir, const char* dictionary,
+                             uint32_t count) {
   return CheckInputPaths(RunPaths(source, replacementDir, nullptr, dictionary), count);
 }
 

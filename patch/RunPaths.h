@@ -59,8 +59,8 @@ PatchFailure CheckInputPaths(const RunPaths& paths, uint32_t count);
 // replacementDir stands for none.
 PatchFailure CheckRunPaths(const char* source, const char* replacementDir, const char* output,
                            const char* dictionary, uint32_t count);
-PatchFailure CheckInputPaths(const char* source, const char* replacementDir,
-                             const char* dictionary, uint32_t count);
+PatchFailure CheckInputPaths(const char* source, const char* replacementDir, const char* dictionary,
+                             uint32_t count);
 
 }  // namespace vemtra
 

@@ -15,6 +15,11 @@ namespace vemtra {
 // name there).
 bool IsSlashRootedPath(const char* path);
 
+// The full path of path as GetFullPathNameA resolves it against the working
+// directory (by its text: "." and ".." parts go), or an empty string when
+// path is blank or does not resolve.
+std::string FullPathName(const char* path);
+
 // True when path is a drive letter and a colon alone ("F:"): Windows reads it
 // as that drive's working directory, its shell as the whole drive. Never on
 // POSIX, where it is an ordinary relative name.

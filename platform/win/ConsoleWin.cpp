@@ -27,7 +27,8 @@ constexpr UINT kChineseCodePage = 936;
 // it cannot be converted or written, so that the caller falls back to bytes.
 bool WriteConsoleFromCp936(HANDLE handle, const char* text, size_t len) {
   if (len > 0x7FFFFFFF) return false;
-  const int chars = MultiByteToWideChar(kChineseCodePage, 0, text, static_cast<int>(len), nullptr, 0);
+  const int chars =
+      MultiByteToWideChar(kChineseCodePage, 0, text, static_cast<int>(len), nullptr, 0);
   if (chars <= 0) return false;
   std::wstring wide(static_cast<size_t>(chars), L'\0');
   MultiByteToWideChar(kChineseCodePage, 0, text, static_cast<int>(len), &wide[0], chars);
@@ -63,8 +64,9 @@ typedef LONG(WINAPI* QueryInformationFileFunction)(HANDLE, PipeStatusBlock*, voi
 // (Wine reports 0 always). The call is looked up at run time so that the DLL
 // imports nothing from ntdll.
 DWORD PipeRoom(HANDLE handle) {
-  static const QueryInformationFileFunction query = reinterpret_cast<QueryInformationFileFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
+  static const QueryInformationFileFunction query =
+      reinterpret_cast<QueryInformationFileFunction>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
   if (query == nullptr) return 0;
   PipeStatusBlock status;
   PipeLocalInformation info;
@@ -105,7 +107,7 @@ void WriteToPipe(HANDLE handle, int fd, const char* text, unsigned len) {
 void WriteRedirected(const char* text, size_t len) {
   const int fd = _fileno(stdout);
   const intptr_t osHandle = _get_osfhandle(fd);
-  if (osHandle == -1 || osHandle == -2) return;  // no standard output: nothing to write to
+  if (osHandle == -1 || osHandle == -2) return;       // no standard output: nothing to write to
   const unsigned count = static_cast<unsigned>(len);  // texts are short
   const HANDLE handle = reinterpret_cast<HANDLE>(osHandle);
   if (GetFileType(handle) == FILE_TYPE_PIPE) {

@@ -35,7 +35,8 @@ typedef DWORD(WINAPI* TlsAllocFunction)();
 typedef BOOL(WINAPI* TlsFreeFunction)(DWORD);
 // The DLL's import slots of these functions (symbol names as the linker
 // spells them); the wrappers that stand in for them are defined below.
-extern CreateSemaphoreFunction const realCreateSemaphore __asm__("___real__imp__CreateSemaphoreW@16");
+extern CreateSemaphoreFunction const realCreateSemaphore __asm__(
+    "___real__imp__CreateSemaphoreW@16");
 extern TlsAllocFunction const realTlsAlloc __asm__("___real__imp__TlsAlloc@0");
 extern TlsFreeFunction const realTlsFree __asm__("___real__imp__TlsFree@4");
 }
@@ -209,8 +210,8 @@ int __wrap___gthr_win32_key_delete(RuntimeKey key) {
   return __real___gthr_win32_key_delete(key);
 }
 
-extern CreateSemaphoreFunction const wrappedCreateSemaphore
-    __asm__("___wrap__imp__CreateSemaphoreW@16") = &vemtra::CreateNotedSemaphore;
+extern CreateSemaphoreFunction const wrappedCreateSemaphore __asm__(
+    "___wrap__imp__CreateSemaphoreW@16") = &vemtra::CreateNotedSemaphore;
 extern TlsAllocFunction const wrappedTlsAlloc __asm__("___wrap__imp__TlsAlloc@0") =
     &vemtra::AllocNotedSlot;
 extern TlsFreeFunction const wrappedTlsFree __asm__("___wrap__imp__TlsFree@4") =

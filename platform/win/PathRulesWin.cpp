@@ -35,23 +35,10 @@ typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
 // GetFinalPathNameByHandleA, which Windows has since Vista; looked up at run
 // time so that the DLL loads on older systems too.
 FinalPathFunction FinalPathName() {
-  static const FinalPathFunction function = reinterpret_cast<FinalPathFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
+  static const FinalPathFunction function =
+      reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
   return function;
-}
-
-// Without final paths: dir's full path by its text, which leaves a junction
-// by its own parent rather than its target's.
-std::string FullPathByText(const std::string& dir) {
-  std::string path(MAX_PATH, '\0');
-  DWORD length = GetFullPathNameA(dir.c_str(), static_cast<DWORD>(path.size()), &path[0], nullptr);
-  if (length >= path.size()) {
-    path.assign(length, '\0');
-    length = GetFullPathNameA(dir.c_str(), static_cast<DWORD>(path.size()), &path[0], nullptr);
-  }
-  if (length == 0 || length >= path.size()) return std::string();
-  path.resize(length);
-  return path;
 }
 
 }  // namespace
@@ -64,7 +51,7 @@ std::string AncestorWalkStart(const std::string& dir) {
   const FinalPathFunction finalPathName = FinalPathName();
   if (finalPathName == nullptr) {
     CloseHandle(handle);
-    return FullPathByText(dir);
+    return FullPathName(dir.c_str());  // by the text: a junction is left by its own parent
   }
   std::string path(MAX_PATH, '\0');
   DWORD length = finalPathName(handle, &path[0], static_cast<DWORD>(path.size()),

@@ -107,14 +107,16 @@ static int Run(int argc, char** argv) {
     if (g_events == NULL) return 2;
   }
   if (argc - i != 4 || cycles < 1) {
-    fprintf(g_events, "vemtra-host: error usage: [OPTION...] SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY\n");
+    fprintf(g_events,
+            "vemtra-host: error usage: [OPTION...] SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY\n");
     return 2;
   }
   ProcessState first = {0, 0, 0};
   for (long cycle = 0; cycle < cycles; ++cycle) {
     HMODULE module = LoadLibraryA(library);
     if (module == NULL) return Fail(3, "cannot load", library);
-    PatchFunction patch = (PatchFunction)(void*)GetProcAddress(module, "vemtra_function_12_win32_A");
+    PatchFunction patch =
+        (PatchFunction)(void*)GetProcAddress(module, "vemtra_function_12_win32_A");
     if (patch == NULL) return Fail(4, "no export in", library);
     patch(OrNull(argv[i]), OrNull(argv[i + 1]), OrNull(argv[i + 2]), OrNull(argv[i + 3]),
           OnProgress);
@@ -128,8 +130,9 @@ static int Run(int argc, char** argv) {
   if (cycles > 1) {
     ProcessState last = MeasureProcess();
     fprintf(g_events, "vemtra-host: returned\n");
-    fprintf(g_events, "vemtra-host: cycles %ld handle %lu %lu free-tls %lu %lu private-kib %lu %lu\n",
-            cycles, first.handle, last.handle, first.freeTlsSlots, last.freeTlsSlots, first.privateKiB,
+    fprintf(g_events,
+            "vemtra-host: cycles %ld handle %lu %lu free-tls %lu %lu private-kib %lu %lu\n", cycles,
+            first.handle, last.handle, first.freeTlsSlots, last.freeTlsSlots, first.privateKiB,
             last.privateKiB);
   }
   fflush(g_events);

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   }
   HANDLE flag = CreateFileA(argv[3], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
   if (flag != INVALID_HANDLE_VALUE) CloseHandle(flag);
-  for (int wait = 0; wait < 6000 && GetFileAttributesA(argv[3]) != INVALID_FILE_ATTRIBUTES; ++wait) {
+  for (int wait = 0; wait < 6000 && GetFileAttributesA(argv[3]) != INVALID_FILE_ATTRIBUTES;
+       ++wait) {
     Sleep(20);
   }
   CloseHandle(file);
