@@ -73,6 +73,11 @@ struct PatchPlan {
   uint32_t empty = 0;
   uint32_t selectedChunks = 0;
   uint32_t translatedChunks = 0;
+  // Of the translated chunks, those whose translation equals their current
+  // text.
+  uint32_t unchangedChunks = 0;
+  // The size of the output the run writes (when the table was read).
+  uint64_t outputSize = 0;
 };
 
 // Plans a run over the package at sourcePath with the replacement directory

@@ -122,6 +122,16 @@ void WriteRedirected(const char* text, size_t len) {
 
 void ConsoleWriteCp936(const char* text, size_t len) {
   if (text == nullptr || len == 0) return;
+  void* context = nullptr;
+  if (const ConsoleSink sink = CurrentConsoleSink(&context)) {
+    sink(context, text, len);
+    return;
+  }
+  WriteCp936ForLocale(text, len);
+}
+
+void WriteCp936ForLocale(const char* text, size_t len) {
+  if (text == nullptr || len == 0) return;
   const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
