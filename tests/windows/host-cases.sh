@@ -282,21 +282,25 @@ case_unread_pipe() {
 }
 
 # A GUI-subsystem host (no console) patches the example package as the
-# native build does.
+# native build does, and the export consumes its inputs.
 case_gui_host() {
   local dir="$host_case_dir/gui"
   rm -rf "$dir"
   mkdir -p "$dir/native" "$dir/windows"
   "$native_cli" example "$dir/native" >/dev/null && "$native_cli" example "$dir/windows" >/dev/null ||
     return 1
-  "$native_cli" patch "$dir/native/pc_rpkg" "$dir/native/replacements" "$dir/native/pc_rpkg.tmp" \
-    "$dir/native/dictionary.txt" >/dev/null || return 1
+  "$native_cli" patch "$dir/native/pc_rpkg" "$dir/native/replacements" "$dir/native/dictionary.txt" \
+    >/dev/null 2>&1 || { echo "gui: native patch failed"; return 1; }
   local win='Z:'"${dir//\//\\}"'\windows'
   wine vemtra_gui_host.exe --events "$win\\events.txt" "$win\\pc_rpkg" "$win\\replacements" \
     "$win\\pc_rpkg.tmp" "$win\\dictionary.txt" >/dev/null 2>&1
   grep -q '^vemtra-host: returned' "$dir/windows/events.txt" || { echo "gui: did not return"; return 1; }
-  rm -f "$dir/windows/events.txt"
-  diff -r "$dir/native" "$dir/windows"
+  cmp "$dir/native/pc_rpkg" "$dir/windows/pc_rpkg" || return 1
+  if [[ -e "$dir/windows/replacements" || -e "$dir/windows/dictionary.txt" ||
+        -e "$dir/windows/pc_rpkg.tmp" ]]; then
+    echo "gui: inputs or the output left"
+    return 1
+  fi
 }
 
 host_cases() {
