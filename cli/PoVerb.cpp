@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "cli/TerminalText.h"
+#include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "cli/Workbench.h"
-#include "cli/WorkbenchText.h"
 #include "patch/RunDictionary.h"
 #include "tools/PoExport.h"
 #include "tools/PoFile.h"
 #include "tools/PoImport.h"
 #include "tools/PoStatistics.h"
 #include "tools/SubtitleCatalog.h"
-#include "tools/ToolFiles.h"
+#include "tools/Files.h"
+#include "tools/DictFileCheck.h"
 #include "tools/TxtDictionaryWriter.h"
 
 namespace vemtra {

@@ -7,7 +7,7 @@
 
 #include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
-#include "tests/cli/WorkbenchTestSupport.h"
+#include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UsmBuilder.h"
@@ -36,7 +36,7 @@ class PoVerbTest : public testing::Test {
   PoVerbTest() : first_(kFirstTexts), second_(kSecondTexts) {}
 
   void SetUp() override {
-    if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
     PackageBuilder builder;
     builder.AddSubFile(Pattern(40, 1));
     builder.AddSubFile(first_.movie.bytes());
@@ -52,7 +52,7 @@ class PoVerbTest : public testing::Test {
     return SubtitleKeyOf(entry, counter, m.movie.bytes().data() + m.subs[counter]);
   }
 
-  WorkbenchRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
+  VerbRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
 
   // msgfmt --check over path: its exit status and what it printed.
   ProgramRun Msgfmt(const std::string& path, const std::string& option = "--check") {
@@ -105,7 +105,7 @@ TEST_F(PoVerbTest, ExportHoldsEveryKindOfTextAndGettextAcceptsIt) {
                                         {Key(2, 0), "bad \xFF too"}}));
   const Bytes dictionaryBytes = ReadBytes(dictionary);
   const std::string po = tmp_.File("out.po");
-  const WorkbenchRun exported = Run({"po", "export", package_, dictionary, po});
+  const VerbRun exported = Run({"po", "export", package_, dictionary, po});
   ASSERT_EQ(0, exported.status) << exported.err;
   EXPECT_TRUE(TextContains(exported.out, "wrote 8 entries (3 translated) from 2 movies")) << exported.out;
   EXPECT_EQ(original_, ReadBytes(package_));
@@ -168,7 +168,7 @@ TEST_F(PoVerbTest, ExportHoldsEveryKindOfTextAndGettextAcceptsIt) {
   ASSERT_EQ(0, Run({"po", "export", package_, bare}).status);
   EXPECT_EQ(0, Msgfmt(bare).status);
   const std::string before = ReadText(bare);
-  const WorkbenchRun again = Run({"po", "export", package_, bare});
+  const VerbRun again = Run({"po", "export", package_, bare});
   EXPECT_EQ(1, again.status);
   EXPECT_TRUE(TextContains(again.err, "already exists")) << again.err;
   EXPECT_EQ(before, ReadText(bare));
@@ -195,7 +195,7 @@ TEST_F(PoVerbTest, ExportedFileTranslatedAndImportedPatchesExactlyTheTranslatedC
   EXPECT_EQ(0, Msgfmt(po).status);
 
   const std::string dictionary = tmp_.File("imported.txt");
-  const WorkbenchRun imported = Run({"po", "import", package_, po, dictionary});
+  const VerbRun imported = Run({"po", "import", package_, po, dictionary});
   ASSERT_EQ(0, imported.status) << imported.err << imported.out;
   EXPECT_TRUE(TextContains(imported.out, "wrote 4 records")) << imported.out;
   EXPECT_TRUE(TextContains(imported.out, "1 equal to the current text")) << imported.out;
@@ -218,7 +218,7 @@ TEST_F(PoVerbTest, ExportedFileTranslatedAndImportedPatchesExactlyTheTranslatedC
   // The dictionary passes the check, and plan counts what it translates.
   EXPECT_EQ(0, Run({"dict", "check", dictionary}).status);
 
-  const WorkbenchRun patched = Run({"patch", package_, "-", tmp_.File("out.tmp"), dictionary});
+  const VerbRun patched = Run({"patch", package_, "-", tmp_.File("out.tmp"), dictionary});
   ASSERT_EQ(0, patched.status) << patched.err;
   const ReadPackage before = ReadPackageBytes(original_);
   const ReadPackage after = ReadPackageBytes(ReadBytes(package_));
@@ -268,7 +268,7 @@ TEST_F(PoVerbTest, ImportReadsHandWrittenFilesRecordByRecord) {
     std::vector<std::string> args = {"po", "import"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.insert(args.end(), {package_, po, out});
-    const WorkbenchRun run = Run(args);
+    const VerbRun run = Run(args);
     ASSERT_EQ(0, run.status) << c.name << run.err;
     // The orphan is a warning naming its line (the msgctxt of the 5th entry).
     EXPECT_TRUE(TextContains(run.err, po + ":31: no such subtitle")) << c.name << run.err;
@@ -292,7 +292,7 @@ TEST_F(PoVerbTest, ImportConvertsAnotherCharset) {
   ASSERT_NE(std::string::npos, ReadText(po).find("\x81\x5C"));
   EXPECT_EQ(0, Msgfmt(po).status);
   const std::string out = tmp_.File("gbk.txt");
-  const WorkbenchRun run = Run({"po", "import", package_, po, out});
+  const VerbRun run = Run({"po", "import", package_, po, out});
   ASSERT_EQ(0, run.status) << run.err;
   EXPECT_EQ(std::string(kChineseWord936) + "\x81\x5C", Records(out).at(Key(1, 0)).first);
 }
@@ -324,7 +324,7 @@ TEST_F(PoVerbTest, ImportRefusesWhatWouldPutWrongTextIntoTheGame) {
     const std::string po = tmp_.File(std::string(c.name) + ".po");
     WriteText(po, c.po);
     const std::string out = tmp_.File(std::string(c.name) + ".txt");
-    const WorkbenchRun run = Run({"po", "import", package_, po, out});
+    const VerbRun run = Run({"po", "import", package_, po, out});
     EXPECT_EQ(1, run.status) << c.name;
     for (const std::string& m : c.messages) EXPECT_TRUE(TextContains(run.err, po + m)) << c.name << run.err;
     EXPECT_FALSE(FileExists(out)) << c.name;
@@ -338,7 +338,7 @@ TEST_F(PoVerbTest, ImportRefusesWhatWouldPutWrongTextIntoTheGame) {
   EXPECT_FALSE(FileExists(tmp_.File("none.txt")));
   const std::string existing = tmp_.File("existing.txt");
   WriteText(existing, "mine");
-  const WorkbenchRun refused = Run({"po", "import", package_, po, existing});
+  const VerbRun refused = Run({"po", "import", package_, po, existing});
   EXPECT_EQ(1, refused.status);
   EXPECT_EQ("mine", ReadText(existing));
 }
@@ -362,7 +362,7 @@ TEST_F(PoVerbTest, StatsPrintWhatMsgfmtPrints) {
     if (f.first != "exported") WriteText(path, f.second);
     const ProgramRun gettext = Msgfmt(path, "--statistics");
     ASSERT_EQ(0, gettext.status) << f.first << gettext.err;
-    const WorkbenchRun ours = Run({"po", "stats", path});
+    const VerbRun ours = Run({"po", "stats", path});
     EXPECT_EQ(0, ours.status) << f.first;
     EXPECT_EQ(gettext.err, ours.out) << f.first;
   }

@@ -1,0 +1,52 @@
+// Files: small file-system helpers of the tools, and whole-file reads and
+// writes of their own files (PO files, subtitle files) through the same file
+// functions as the library.
+#ifndef VEMTRA_TOOLS_FILES_H_
+#define VEMTRA_TOOLS_FILES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vemtra {
+
+// True when something exists at path (a file, a directory or a link).
+bool PathExists(const std::string& path);
+
+// The names of the entries of directory dir, sorted; *exists tells whether
+// dir is a directory that could be listed.
+std::vector<std::string> ListDirectory(const std::string& dir, bool* exists);
+
+// A path in the system's temporary directory for a file that does not
+// exist yet, for checks that save and load a dictionary.
+std::string ScratchFilePath();
+
+// Deletes the file at path when the object goes away.
+class ScratchFile {
+ public:
+  ScratchFile() : path_(ScratchFilePath()) {}
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  const char* path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+// The largest file the tools read whole.
+constexpr uint64_t kMaxToolFileBytes = 200000000;
+
+enum class FileRead { kRead, kMissing, kTooLarge, kUnreadable };
+
+// Reads the whole file at path into *text. Throws std::bad_alloc.
+FileRead ReadWholeFile(const std::string& path, std::string* text);
+
+// Creates a new file at path (refused when a file is there) holding bytes.
+// Returns false, leaving no file behind, when it cannot.
+bool WriteNewFile(const std::string& path, std::string_view bytes);
+
+}  // namespace vemtra
+
+#endif  // VEMTRA_TOOLS_FILES_H_
