@@ -7,7 +7,8 @@ set(VEMTRA_FUZZ_TARGETS
   fuzz_bin_load
   fuzz_match_edit
   fuzz_movie
-  fuzz_patch_run)
+  fuzz_patch_run
+  fuzz_po_read)
 set(VEMTRA_FUZZ_SUPPORT_SOURCES
   ${VEMTRA_FUZZ_DIR}/DictChecks.cpp
   ${VEMTRA_FUZZ_DIR}/FuzzFiles.cpp

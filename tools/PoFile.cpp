@@ -241,7 +241,9 @@ void PoReader::Comment(uint32_t number, std::string_view line) {
   inObsolete_ = false;
   if (!started_) entryLine_ = number;
   started_ = true;
-  std::string_view body = line.substr(mark == ' ' || line.size() == 1 ? 1 : 2);
+  const bool marked = mark == kExtractedMark || mark == kReferenceMark || mark == kFlagMark ||
+                      mark == kPreviousMark;
+  std::string_view body = line.substr(marked ? 2 : 1);
   if (!body.empty() && body[0] == ' ') body.remove_prefix(1);
   switch (mark) {
     case kExtractedMark:
