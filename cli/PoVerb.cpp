@@ -192,7 +192,10 @@ int RunPoImport(int argc, char** argv) {
              "subtitles the package does not have",
              imported.untranslated, imported.fuzzy, args.useFuzzy ? "" : " (--use-fuzzy takes them)",
              imported.unchanged, imported.orphans);
-  switch (WriteTxtDictionary(out, imported.records)) {
+  // The dictionary is checked as the run will read it.
+  TBCStringDict writtenBack;
+  CheckedDictionary checked;
+  switch (WriteCheckedTxtDictionary(out, imported.records, writtenBack, &checked)) {
     case DictionaryWrite::kWritten:
       break;
     case DictionaryWrite::kEmpty:
@@ -201,16 +204,10 @@ int RunPoImport(int argc, char** argv) {
       return Fail(kVerb, out + ": already exists; the dictionary goes to a new file");
     case DictionaryWrite::kFailed:
       return Fail(kVerb, out + ": could not be written");
-  }
-
-  // The dictionary is checked as the run will read it.
-  TBCStringDict writtenBack;
-  const CheckedDictionary checked = CheckDictionaryFile(out, writtenBack, false);
-  if (HasDictionaryProblems(checked)) {
-    PrintPlain("the written dictionary has problems:\n");
-    PrintDictionaryCheck(checked, writtenBack);
-    DeleteFileA(out.c_str());
-    return Fail(kVerb, out + ": removed again");
+    case DictionaryWrite::kProblems:
+      PrintPlain("the written dictionary has problems:\n");
+      PrintDictionaryCheck(checked, writtenBack);
+      return Fail(kVerb, out + ": removed again");
   }
   PrintPlain(Format("wrote %u records to %s; %s\n", Count(imported.records.size()), out.c_str(),
                     counts.c_str()));
