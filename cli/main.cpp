@@ -34,7 +34,8 @@ const Verb kVerbs[] = {
     {"plan", "SOURCE REPLACEMENT_DIR DICTIONARY [--json]",
      "    Dry run: show what a patch with these inputs would do to each entry,\n"
      "    which replacement files and dictionary entries it would leave unused and\n"
-     "    why, and what 'dict check' finds. Changes nothing. Exit status 1 when\n"
+     "    why, how many subtitle chunks are translated, unchanged and untranslated,\n"
+     "    and what 'dict check' finds. Changes nothing. Exit status 1 when\n"
      "    something would be skipped silently. REPLACEMENT_DIR and DICTIONARY may\n"
      "    be - for none.\n",
      RunPlanVerb},
@@ -51,12 +52,16 @@ const Verb kVerbs[] = {
      "    import: write the translated entries of IN.po as the new TXT dictionary\n"
      "    OUT.txt for the patch (untranslated, fuzzy and unchanged entries are\n"
      "    left out); refused when a text cannot be written in code page 936.\n"
-     "    stats: count IN.po's translated, fuzzy and untranslated entries.\n",
+     "    stats: count FILE.po's translated, fuzzy and untranslated entries as\n"
+     "    msgfmt --statistics does.\n",
      RunPoVerb},
     {"dict", "check DICTIONARY [--json] | sort IN OUT",
      "    check: find what would make translations silently not apply (records out\n"
      "    of key order, duplicate keys, keys with outer spaces, a missing marker, a\n"
-     "    zero byte, texts holding a marker sequence); exit status 1 if any.\n"
+     "    zero byte, texts holding a marker sequence) or put wrong text into the\n"
+     "    game (texts not in code page 936 or saved as UTF-8, misspelt or misplaced\n"
+     "    markers, records the load loses, stray LF line ends), as FILE:LINE; an\n"
+     "    empty translation is a warning. Exit status 1 on any problem.\n"
      "    sort: write IN's records in key order to the new file OUT.\n",
      RunDictVerb},
     {"extract", "PACKAGE DIR [INDEX...]",
