@@ -23,6 +23,7 @@ int RunPlanVerb(int argc, char** argv);
 int RunSubtitlesVerb(int argc, char** argv);
 int RunDictVerb(int argc, char** argv);  // "dict check" and "dict sort"
 int RunExtractVerb(int argc, char** argv);
+int RunPoVerb(int argc, char** argv);  // "po export", "po import" and "po stats"
 // The two "dict" sub-verbs; argv[0] is the sub-verb's name.
 int RunDictCheckVerb(int argc, char** argv);
 int RunDictSortVerb(int argc, char** argv);

@@ -51,8 +51,9 @@ const Verb kVerbs[] = {
      "    Dry run: show what a patch with these inputs would do to each entry,\n"
      "    which replacement files and dictionary entries it would leave unused and\n"
      "    why, which files of REPLACEMENT_DIR a patch stages and which it leaves\n"
-     "    alone, and what 'dict check' finds. Changes nothing. Exit status 1 when\n"
-     "    something would be skipped silently or SOURCE is no package.\n"
+     "    alone, how many subtitle chunks are translated, unchanged and\n"
+     "    untranslated, and what 'dict check' finds. Changes nothing. Exit status\n"
+     "    1 when something would be skipped silently or SOURCE is no package.\n"
      "    REPLACEMENT_DIR and DICTIONARY may be - for none.\n",
      RunPlanVerb},
     {"subtitles", "PACKAGE OUT.txt",
@@ -61,10 +62,23 @@ const Verb kVerbs[] = {
      "    the chunk's current text to translate. Once translated it serves as the\n"
      "    patch's DICTIONARY.\n",
      RunSubtitlesVerb},
+    {"po", "export [--language LL] PACKAGE [DICTIONARY] OUT.po | import [--use-fuzzy] PACKAGE IN.po OUT.txt | stats FILE.po",
+     "    export: write the package's subtitles to the new UTF-8 PO file OUT.po, one\n"
+     "    entry per subtitle chunk (msgctxt the subtitle key, msgid its current\n"
+     "    text, msgstr DICTIONARY's translation if any), for any PO editor.\n"
+     "    import: write the translated entries of IN.po as the new TXT dictionary\n"
+     "    OUT.txt for the patch (untranslated, fuzzy and unchanged entries are\n"
+     "    left out); refused when a text cannot be written in code page 936.\n"
+     "    stats: count FILE.po's translated, fuzzy and untranslated entries as\n"
+     "    msgfmt --statistics does.\n",
+     RunPoVerb},
     {"dict", "check DICTIONARY [--json] | sort IN OUT",
      "    check: find what would make translations silently not apply (records out\n"
      "    of key order, duplicate keys, keys with outer spaces, a missing marker, a\n"
-     "    zero byte, texts holding a marker sequence); exit status 1 if any.\n"
+     "    zero byte, texts holding a marker sequence) or put wrong text into the\n"
+     "    game (texts not in code page 936 or saved as UTF-8, misspelt or misplaced\n"
+     "    markers, records the load loses, stray LF line ends), as FILE:LINE; an\n"
+     "    empty translation is a warning. Exit status 1 on any problem.\n"
      "    sort: write IN's records in key order to the new file OUT.\n",
      RunDictVerb},
     {"extract", "PACKAGE DIR [INDEX...]",
