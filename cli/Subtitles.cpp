@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/SubtitleFiles.h"
 #include "cli/Verbs.h"
 #include "cli/Workbench.h"
 #include "cli/WorkbenchText.h"
@@ -55,6 +56,7 @@ void AddTemplateRecord(void* context, const SubtitleChunk& chunk) {
 
 int RunSubtitlesVerb(int argc, char** argv) {
   if (HandleVerbHelp(argc, argv)) return kExitSuccess;
+  if (WantsSubtitleFiles(argc, argv)) return RunSubtitleExport(argc, argv);
   const VerbArguments args = ParseVerbArguments(argc, argv, false);
   if (!args.badOption.empty()) {
     return UsageError("subtitles", ("unknown option " + args.badOption).c_str());

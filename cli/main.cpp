@@ -38,11 +38,16 @@ const Verb kVerbs[] = {
      "    something would be skipped silently. REPLACEMENT_DIR and DICTIONARY may\n"
      "    be - for none.\n",
      RunPlanVerb},
-    {"subtitles", "PACKAGE OUT.txt",
+    {"subtitles",
+     "PACKAGE OUT.txt | --format srt|vtt|ass [--bilingual] PACKAGE DIR [DICTIONARY]",
      "    Write a TXT dictionary template to the new file OUT.txt: one record per\n"
      "    subtitle chunk the patch would translate, keyed by its subtitle key, with\n"
      "    the chunk's current text to translate. Once translated it serves as the\n"
-     "    patch's DICTIONARY.\n",
+     "    patch's DICTIONARY.\n"
+     "    --format: write one subtitle file per movie into DIR instead\n"
+     "    (No.%08d.srt, .vtt or .ass), each cue timed by its chunk and showing\n"
+     "    DICTIONARY's translation, else the current text, in UTF-8; --bilingual\n"
+     "    shows the current text beside the translation.\n",
      RunSubtitlesVerb},
     {"dict", "check DICTIONARY [--json] | sort IN OUT",
      "    check: find what would make translations silently not apply (records out\n"

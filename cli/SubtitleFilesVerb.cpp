@@ -1,0 +1,148 @@
+// rpkgpatch subtitles --format srt|vtt|ass [--bilingual] PACKAGE DIR
+// [DICTIONARY]: subtitle files of the package's movies for preview, one per
+// movie sub-file, written into DIR (created when missing; files already
+// there are never overwritten).
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/SubtitleFiles.h"
+#include "cli/Verbs.h"
+#include "cli/Workbench.h"
+#include "cli/WorkbenchText.h"
+#include "tools/SubtitleExport.h"
+#include "util/FileRegion.h"
+
+namespace vemtra {
+namespace cli {
+
+namespace {
+
+constexpr char kVerb[] = "subtitles";
+
+}  // namespace
+
+bool ParseSubtitleFileOptions(int argc, char** argv, bool allowFormat,
+                              SubtitleFileOptions* options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options->endOfOptions || arg.empty() || arg[0] != '-' || arg == "-") {
+      options->operands.push_back(arg);
+    } else if (arg == "--") {
+      options->endOfOptions = true;
+    } else if (arg == "--bilingual") {
+      options->bilingual = true;
+    } else if (allowFormat && (arg == "--format" || arg.rfind("--format=", 0) == 0)) {
+      std::string name;
+      if (arg == "--format") {
+        if (i + 1 >= argc) {
+          options->badOption = "--format needs srt, vtt or ass";
+          return false;
+        }
+        name = argv[++i];
+      } else {
+        name = arg.substr(9);
+      }
+      if (!tools::ParseSubtitleFormat(name, &options->format)) {
+        options->badOption = "--format " + name + ": expected srt, vtt or ass";
+        return false;
+      }
+      options->hasFormat = true;
+    } else {
+      options->badOption = "unknown option " + arg;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WantsSubtitleFiles(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "--format" || arg.rfind("--format=", 0) == 0 || arg == "--bilingual") return true;
+  }
+  return false;
+}
+
+int RunSubtitleExport(int argc, char** argv) {
+  SubtitleFileOptions options;
+  if (!ParseSubtitleFileOptions(argc, argv, true, &options)) {
+    return UsageError(kVerb, options.badOption.c_str());
+  }
+  if (!options.hasFormat) return UsageError(kVerb, "--bilingual needs --format srt|vtt|ass");
+  if (options.operands.size() != 2 && options.operands.size() != 3) {
+    return UsageError(kVerb, "expected PACKAGE DIR [DICTIONARY]");
+  }
+  const std::string& package = options.operands[0];
+  const std::string& dir = options.operands[1];
+  const std::string dictionary =
+      options.operands.size() == 3 && !IsNone(options.operands[2]) ? options.operands[2] : "";
+
+  TBCStringDict dict;
+  if (!dictionary.empty()) {
+    const CheckedDictionary checked = CheckDictionaryFile(dictionary, dict, false);
+    if (checked.state != DictionaryFileState::kRead) {
+      return Fail(kVerb, dictionary + ": cannot be read as a dictionary");
+    }
+    if (HasDictionaryProblems(checked)) {
+      PrintPlain("note: dictionary " + dictionary +
+                 " has problems ('rpkgpatch dict check' shows them); the files show what the "
+                 "patch would apply\n");
+    }
+  }
+  const tools::PackageSubtitles subtitles =
+      tools::ReadPackageSubtitles(package, dictionary.empty() ? nullptr : &dict);
+  if (!subtitles.ok) {
+    if (subtitles.outcome != PatchOutcome::kPatched) {
+      PrintCp936(PatchOutcomeMessage(subtitles.outcome));
+    }
+    return Fail(kVerb, package + ": " + subtitles.error);
+  }
+  const tools::SubtitleExport exported =
+      tools::ExportSubtitles(subtitles, options.format, options.bilingual);
+  if (exported.files.empty()) {
+    return Fail(kVerb, Format("%s: no subtitle chunk to show (%u movies)", package.c_str(),
+                              Count(subtitles.movies.size())));
+  }
+
+  // Nothing is written unless every file can be new.
+  std::vector<std::string> taken;
+  for (const tools::ExportedFile& file : exported.files) {
+    const std::string path = (std::filesystem::path(dir) / file.name).string();
+    if (PathExists(path)) taken.push_back(file.name);
+  }
+  if (!taken.empty()) {
+    std::string names;
+    for (size_t i = 0; i < taken.size() && i < 5; ++i) names += (i > 0 ? ", " : "") + taken[i];
+    if (taken.size() > 5) names += Format(" and %u more", Count(taken.size() - 5));
+    return Fail(kVerb, dir + ": already holds " + names + "; nothing was written");
+  }
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) return Fail(kVerb, dir + ": cannot create the directory");
+
+  for (const tools::ExportedFile& file : exported.files) {
+    const std::string path = (std::filesystem::path(dir) / file.name).string();
+    const int64_t written =
+        FileRegionWrite(path.c_str(), file.content.data(), 0, file.content.size(), CREATE_NEW);
+    if (written != static_cast<int64_t>(file.content.size())) {
+      DeleteFileA(path.c_str());
+      return Fail(kVerb, path + ": could not be written");
+    }
+  }
+  for (const tools::ExportNote& note : exported.notes) {
+    PrintPlain(Format("%s: subtitle %u (%s): %s\n", note.file.c_str(), note.counter,
+                      note.key.c_str(), note.message.c_str()));
+  }
+  PrintPlain(Format("wrote %u %s files with %u cues (%u translated) to %s", Count(exported.files.size()),
+                    tools::SubtitleFormatName(options.format), exported.cues,
+                    exported.translatedCues, dir.c_str()));
+  if (exported.leftOut > 0) PrintPlain(Format("; %u subtitle chunks left out", exported.leftOut));
+  PrintPlain("\n");
+  return kExitSuccess;
+}
+
+}  // namespace cli
+}  // namespace vemtra
