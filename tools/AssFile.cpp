@@ -42,11 +42,16 @@ std::string AssClock(uint64_t cs) {
   return text;
 }
 
+// A text's lines joined by \N; braces escaped so that they do not open an
+// override block.
 std::string EventText(const std::vector<std::string>& lines) {
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) text += "\\N";
-    text += lines[i];
+    for (char c : lines[i]) {
+      if (c == '{' || c == '}') text += '\\';
+      text += c;
+    }
   }
   return text;
 }
@@ -98,6 +103,9 @@ std::vector<std::string> TextLines(std::string_view text) {
       i = close;
     } else if (c == '\\' && i + 1 < text.size() && (text[i + 1] == 'N' || text[i + 1] == 'n')) {
       lines.emplace_back();
+      ++i;
+    } else if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '{' || text[i + 1] == '}')) {
+      lines.back() += text[i + 1];
       ++i;
     } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'h') {
       lines.back() += ' ';
