@@ -15,7 +15,7 @@ namespace cli {
 struct SubtitleFileOptions {
   std::vector<std::string> operands;
   bool hasFormat = false;
-  tools::SubtitleFormat format = tools::SubtitleFormat::kSrt;
+  SubtitleFormat format = SubtitleFormat::kSrt;
   bool bilingual = false;
   bool endOfOptions = false;
   std::string badOption;  // why the command line was refused

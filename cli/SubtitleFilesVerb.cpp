@@ -12,7 +12,7 @@
 #include "cli/Workbench.h"
 #include "cli/WorkbenchText.h"
 #include "tools/SubtitleExport.h"
-#include "util/FileRegion.h"
+#include "tools/ToolFiles.h"
 
 namespace vemtra {
 namespace cli {
@@ -44,7 +44,7 @@ bool ParseSubtitleFileOptions(int argc, char** argv, bool allowFormat,
       } else {
         name = arg.substr(9);
       }
-      if (!tools::ParseSubtitleFormat(name, &options->format)) {
+      if (!ParseSubtitleFormat(name, &options->format)) {
         options->badOption = "--format " + name + ": expected srt, vtt or ass";
         return false;
       }
@@ -92,24 +92,24 @@ int RunSubtitleExport(int argc, char** argv) {
                  "patch would apply\n");
     }
   }
-  const tools::PackageSubtitles subtitles =
-      tools::ReadPackageSubtitles(package, dictionary.empty() ? nullptr : &dict);
-  if (!subtitles.ok) {
-    if (subtitles.outcome != PatchOutcome::kPatched) {
-      PrintCp936(PatchOutcomeMessage(subtitles.outcome));
-    }
-    return Fail(kVerb, package + ": " + subtitles.error);
+  SubtitleCatalog catalog;
+  std::string refusal;
+  const CatalogRead read = ReadSubtitleCatalog(package.c_str(), &catalog, &refusal);
+  if (read == CatalogRead::kNotAPackage) {
+    PrintCp936(refusal);
+    return Fail(kVerb, package + ": not a package the run can patch");
   }
-  const tools::SubtitleExport exported =
-      tools::ExportSubtitles(subtitles, options.format, options.bilingual);
+  if (read != CatalogRead::kOk) return Fail(kVerb, package + ": cannot be read");
+  const SubtitleExport exported = ExportSubtitles(
+      catalog, dictionary.empty() ? nullptr : &dict, options.format, options.bilingual);
   if (exported.files.empty()) {
     return Fail(kVerb, Format("%s: no subtitle chunk to show (%u movies)", package.c_str(),
-                              Count(subtitles.movies.size())));
+                              catalog.movies));
   }
 
   // Nothing is written unless every file can be new.
   std::vector<std::string> taken;
-  for (const tools::ExportedFile& file : exported.files) {
+  for (const ExportedFile& file : exported.files) {
     const std::string path = (std::filesystem::path(dir) / file.name).string();
     if (PathExists(path)) taken.push_back(file.name);
   }
@@ -123,21 +123,16 @@ int RunSubtitleExport(int argc, char** argv) {
   std::filesystem::create_directories(dir, error);
   if (error) return Fail(kVerb, dir + ": cannot create the directory");
 
-  for (const tools::ExportedFile& file : exported.files) {
+  for (const ExportedFile& file : exported.files) {
     const std::string path = (std::filesystem::path(dir) / file.name).string();
-    const int64_t written =
-        FileRegionWrite(path.c_str(), file.content.data(), 0, file.content.size(), CREATE_NEW);
-    if (written != static_cast<int64_t>(file.content.size())) {
-      DeleteFileA(path.c_str());
-      return Fail(kVerb, path + ": could not be written");
-    }
+    if (!WriteNewFile(path, file.content)) return Fail(kVerb, path + ": could not be written");
   }
-  for (const tools::ExportNote& note : exported.notes) {
+  for (const ExportNote& note : exported.notes) {
     PrintPlain(Format("%s: subtitle %u (%s): %s\n", note.file.c_str(), note.counter,
                       note.key.c_str(), note.message.c_str()));
   }
   PrintPlain(Format("wrote %u %s files with %u cues (%u translated) to %s", Count(exported.files.size()),
-                    tools::SubtitleFormatName(options.format), exported.cues,
+                    SubtitleFormatName(options.format), exported.cues,
                     exported.translatedCues, dir.c_str()));
   if (exported.leftOut > 0) PrintPlain(Format("; %u subtitle chunks left out", exported.leftOut));
   PrintPlain("\n");

@@ -24,6 +24,7 @@ struct Verb {
 int RunPatchVerb(int argc, char** argv);
 int RunListVerb(int argc, char** argv);
 int RunExampleVerb(int argc, char** argv);
+int RunPoVerb(int argc, char** argv);
 
 // Prints "rpkgpatch VERB: message" and the verb's usage line to stderr and
 // returns kExitUsage.

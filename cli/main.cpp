@@ -49,6 +49,15 @@ const Verb kVerbs[] = {
      "    DICTIONARY's translation, else the current text, in UTF-8; --bilingual\n"
      "    shows the current text beside the translation.\n",
      RunSubtitlesVerb},
+    {"po", "export [--language LL] PACKAGE [DICTIONARY] OUT.po | import [--use-fuzzy] PACKAGE IN.po OUT.txt | stats FILE.po",
+     "    export: write the package's subtitles to the new UTF-8 PO file OUT.po, one\n"
+     "    entry per subtitle chunk (msgctxt the subtitle key, msgid its current\n"
+     "    text, msgstr DICTIONARY's translation if any), for any PO editor.\n"
+     "    import: write the translated entries of IN.po as the new TXT dictionary\n"
+     "    OUT.txt for the patch (untranslated, fuzzy and unchanged entries are\n"
+     "    left out); refused when a text cannot be written in code page 936.\n"
+     "    stats: count IN.po's translated, fuzzy and untranslated entries.\n",
+     RunPoVerb},
     {"dict", "check DICTIONARY [--json] | sort IN OUT",
      "    check: find what would make translations silently not apply (records out\n"
      "    of key order, duplicate keys, keys with outer spaces, a missing marker, a\n"

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 namespace vemtra {
-namespace tools {
 
 namespace {
 
@@ -206,5 +205,4 @@ ReadSubtitles ReadAss(std::string_view text) {
   return result;
 }
 
-}  // namespace tools
 }  // namespace vemtra

@@ -33,12 +33,10 @@
 #include "tools/SubtitleFile.h"
 
 namespace vemtra {
-namespace tools {
 
 std::string WriteAss(const std::string& title, const std::vector<SubtitleCue>& cues);
 ReadSubtitles ReadAss(std::string_view text);
 
-}  // namespace tools
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_ASSFILE_H_

@@ -5,41 +5,25 @@
 #include <string_view>
 
 namespace vemtra {
-namespace tools {
 
 namespace {
-
-struct Located {
-  const PackageSubtitle* subtitle;
-  uint32_t entryIndex;
-};
 
 struct Pending {
   uint32_t record;
   std::string key;
-  Located old;
+  const CatalogChunk* old;
 };
 
 }  // namespace
 
-DictMigration MigrateDictionary(const TBCStringDict& dict, const PackageSubtitles& oldPackage,
-                                const PackageSubtitles& newPackage) {
+DictMigration MigrateDictionary(const TBCStringDict& dict, const SubtitleCatalog& oldPackage,
+                                const SubtitleCatalog& newPackage) {
   DictMigration result;
-  std::map<std::string_view, Located> oldByKey;
-  for (const PackageMovie& movie : oldPackage.movies) {
-    for (const PackageSubtitle& subtitle : movie.subtitles) {
-      oldByKey.emplace(subtitle.key, Located{&subtitle, movie.entryIndex});
-    }
-  }
-  // New subtitles by text, in package order; taken marks those that hold a
+  // New subtitles by text, in key order; taken marks those that hold a
   // record already.
-  std::map<std::string_view, std::vector<Located>> newByText;
-  for (const PackageMovie& movie : newPackage.movies) {
-    for (const PackageSubtitle& subtitle : movie.subtitles) {
-      newByText[subtitle.text].push_back(Located{&subtitle, movie.entryIndex});
-    }
-  }
-  std::map<const PackageSubtitle*, bool> taken;
+  std::map<std::string_view, std::vector<const CatalogChunk*>> newByText;
+  for (const CatalogChunk& chunk : newPackage.chunks) newByText[chunk.text].push_back(&chunk);
+  std::map<const CatalogChunk*, bool> taken;
 
   // The records in key order, so that equal movies pair up in order.
   std::vector<Pending> pending;
@@ -48,45 +32,49 @@ DictMigration MigrateDictionary(const TBCStringDict& dict, const PackageSubtitle
   for (uint32_t i = 0; i < count; ++i) {
     const DictEntry& entry = dict.entries[i];
     const std::string key(entry.eng, entry.engLen);
-    const auto old = oldByKey.find(key);
-    if (old == oldByKey.end()) {
+    // The run looks keys up without their outer spaces.
+    const size_t begin = key.find_first_not_of(' ');
+    const CatalogChunk* old =
+        begin == std::string::npos ? nullptr
+                                   : oldPackage.Find(key.substr(begin, key.find_last_not_of(' ') + 1 - begin));
+    if (old == nullptr) {
       result.leftBehind.push_back({i, key, "not a subtitle key of the old package"});
       continue;
     }
-    const auto first = firstRecordOfKey.emplace(old->first, i);
+    const auto first = firstRecordOfKey.emplace(old->key, i);
     if (!first.second) {
       result.leftBehind.push_back(
           {i, key, "the same key as record " + std::to_string(first.first->second) +
                        ", which the patch applies instead"});
       continue;
     }
-    pending.push_back(Pending{i, key, old->second});
+    pending.push_back(Pending{i, key, old});
   }
   std::sort(pending.begin(), pending.end(),
             [](const Pending& a, const Pending& b) { return a.key < b.key; });
 
-  auto carry = [&](const Pending& p, const Located& target, bool byTextOnly) {
-    taken[target.subtitle] = true;
-    result.carried.push_back(CarriedRecord{p.record, p.key, p.old.subtitle, target.subtitle,
-                                           target.entryIndex, byTextOnly});
+  auto carry = [&](const Pending& p, const CatalogChunk* target, bool byTextOnly) {
+    taken[target] = true;
+    result.carried.push_back(CarriedRecord{p.record, p.key, p.old, target, byTextOnly});
     ++(byTextOnly ? result.byTextOnly : result.exact);
   };
 
   // Exact: the same text at the same time.
   std::vector<const Pending*> unmatched;
   for (const Pending& p : pending) {
-    const auto candidates = newByText.find(p.old.subtitle->text);
-    const Located* target = nullptr;
+    const auto candidates = newByText.find(p.old->text);
+    const CatalogChunk* target = nullptr;
     if (candidates != newByText.end()) {
-      for (const Located& c : candidates->second) {
-        if (!taken[c.subtitle] && c.subtitle->time.SameTimesAs(p.old.subtitle->time)) {
-          target = &c;
+      const ChunkTime oldTime = ChunkTimeOf(p.old->words);
+      for (const CatalogChunk* c : candidates->second) {
+        if (!taken[c] && ChunkTimeOf(c->words).SameTimesAs(oldTime)) {
+          target = c;
           break;
         }
       }
     }
     if (target != nullptr) {
-      carry(p, *target, false);
+      carry(p, target, false);
     } else {
       unmatched.push_back(&p);
     }
@@ -94,18 +82,18 @@ DictMigration MigrateDictionary(const TBCStringDict& dict, const PackageSubtitle
 
   // By text alone, where one new subtitle and one record remain for it.
   std::map<std::string_view, uint32_t> recordsOfText;
-  for (const Pending* p : unmatched) ++recordsOfText[p->old.subtitle->text];
+  for (const Pending* p : unmatched) ++recordsOfText[p->old->text];
   for (const Pending* p : unmatched) {
-    const std::string& text = p->old.subtitle->text;
+    const std::string& text = p->old->text;
     const auto candidates = newByText.find(text);
-    std::vector<const Located*> free;
+    std::vector<const CatalogChunk*> free;
     if (candidates != newByText.end()) {
-      for (const Located& c : candidates->second) {
-        if (!taken[c.subtitle]) free.push_back(&c);
+      for (const CatalogChunk* c : candidates->second) {
+        if (!taken[c]) free.push_back(c);
       }
     }
     if (free.size() == 1 && recordsOfText[text] == 1) {
-      carry(*p, *free[0], true);
+      carry(*p, free[0], true);
       continue;
     }
     std::string reason;
@@ -122,12 +110,11 @@ DictMigration MigrateDictionary(const TBCStringDict& dict, const PackageSubtitle
   }
   std::sort(result.carried.begin(), result.carried.end(),
             [](const CarriedRecord& a, const CarriedRecord& b) {
-              return a.newSubtitle->key < b.newSubtitle->key;
+              return a.newChunk->key < b.newChunk->key;
             });
   std::sort(result.leftBehind.begin(), result.leftBehind.end(),
             [](const LeftBehindRecord& a, const LeftBehindRecord& b) { return a.record < b.record; });
   return result;
 }
 
-}  // namespace tools
 }  // namespace vemtra

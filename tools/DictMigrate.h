@@ -20,17 +20,15 @@
 #include <vector>
 
 #include "dict/TBCStringDict.h"
-#include "tools/SubtitleTiming.h"
+#include "tools/SubtitleCatalog.h"
 
 namespace vemtra {
-namespace tools {
 
 struct CarriedRecord {
   uint32_t record;  // index of the record in the dictionary
   std::string oldKey;
-  const PackageSubtitle* oldSubtitle;
-  const PackageSubtitle* newSubtitle;  // in the new package's PackageSubtitles
-  uint32_t newEntryIndex;
+  const CatalogChunk* oldChunk;
+  const CatalogChunk* newChunk;  // in the new package's catalog
   bool byTextOnly;  // times differ: to review
 };
 
@@ -47,12 +45,10 @@ struct DictMigration {
   uint32_t byTextOnly = 0;
 };
 
-// oldPackage and newPackage are read without a dictionary (their current
-// texts); the result points into newPackage and oldPackage.
-DictMigration MigrateDictionary(const TBCStringDict& dict, const PackageSubtitles& oldPackage,
-                                const PackageSubtitles& newPackage);
+// The result points into the two catalogs.
+DictMigration MigrateDictionary(const TBCStringDict& dict, const SubtitleCatalog& oldPackage,
+                                const SubtitleCatalog& newPackage);
 
-}  // namespace tools
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_DICTMIGRATE_H_

@@ -1,9 +1,8 @@
 #include "tools/SrtFile.h"
 
-#include <cstdio>
+#include "tools/SubtitleTiming.h"
 
 namespace vemtra {
-namespace tools {
 
 namespace {
 
@@ -57,15 +56,6 @@ bool ReadTimingLine(std::string_view line, uint64_t* start, uint64_t* end) {
 
 }  // namespace
 
-std::string ClockWithFraction(uint64_t ms, char separator) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%02llu:%02u:%02u%c%03u",
-                static_cast<unsigned long long>(ms / 3600000),
-                static_cast<unsigned>(ms / 60000 % 60), static_cast<unsigned>(ms / 1000 % 60),
-                separator, static_cast<unsigned>(ms % 1000));
-  return text;
-}
-
 bool ReadClock(std::string_view* text, bool hoursRequired, uint64_t* ms) {
   std::string_view rest = *text;
   uint64_t first = 0, minutes = 0, seconds = 0, fraction = 0;
@@ -100,7 +90,7 @@ std::string WriteSrt(const std::vector<SubtitleCue>& cues) {
     const SubtitleCue& cue = cues[i];
     if (i > 0) out += '\n';
     out += std::to_string(i + 1) + '\n';
-    out += ClockWithFraction(cue.start, ',') + " --> " + ClockWithFraction(cue.end, ',') + '\n';
+    out += FormatTimestamp(cue.start, ',') + " --> " + FormatTimestamp(cue.end, ',') + '\n';
     for (const std::string& line : cue.original) out += line + '\n';
     for (const std::string& line : cue.lines) out += line + '\n';
   }
@@ -134,5 +124,4 @@ ReadSubtitles ReadSrt(std::string_view text) {
   return result;
 }
 
-}  // namespace tools
 }  // namespace vemtra

@@ -25,21 +25,15 @@
 #include "tools/SubtitleFile.h"
 
 namespace vemtra {
-namespace tools {
 
 std::string WriteSrt(const std::vector<SubtitleCue>& cues);
 ReadSubtitles ReadSrt(std::string_view text);
 
-// "HH:MM:SS" and the fraction after separator: the clock the SubRip and
-// WebVTT timing lines share (ms milliseconds).
-std::string ClockWithFraction(uint64_t ms, char separator);
-
-// Reads a "[H...H:]MM:SS<sep>fff" time at *text (hours required when
+// Reads a "[H...H:]MM:SS<sep>fff" time (the clock SubRip and WebVTT share) at *text (hours required when
 // hoursRequired), accepting ',' or '.' before the fraction; on success
 // stores milliseconds, advances *text and returns true.
 bool ReadClock(std::string_view* text, bool hoursRequired, uint64_t* ms);
 
-}  // namespace tools
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_SRTFILE_H_

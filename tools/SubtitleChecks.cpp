@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/TranslationStatus.h"
+
 namespace vemtra {
-namespace tools {
 
 namespace {
 
@@ -59,50 +60,50 @@ uint32_t CountCharacters(std::string_view text) {
   return count;
 }
 
-std::vector<SubtitleWarning> CheckSubtitles(const PackageSubtitles& package,
+std::vector<SubtitleWarning> CheckSubtitles(const SubtitleCatalog& catalog, TBCStringDict& dict,
                                             const SubtitleLimits& limits) {
   std::vector<SubtitleWarning> warnings;
-  for (const PackageMovie& movie : package.movies) {
-    for (const PackageSubtitle& subtitle : movie.subtitles) {
-      if (!subtitle.hasTranslation || subtitle.translation == subtitle.text) continue;
-      const std::string& text = subtitle.translation;
-      auto warn = [&](SubtitleWarningKind kind, const std::string& message, double value,
-                      uint32_t textLine) {
-        warnings.push_back(
-            SubtitleWarning{kind, subtitle.key, subtitle.dictIndex, message, value, textLine});
-      };
-      const std::vector<std::string_view> lines = TextLines(text);
-      for (size_t i = 0; i < lines.size(); ++i) {
-        const uint32_t length = CountCharacters(lines[i]);
-        if (length <= limits.maxLine) continue;
-        warn(SubtitleWarningKind::kLineLength,
-             "line " + std::to_string(i + 1) + " has " + std::to_string(length) +
-                 " characters, more than " + std::to_string(limits.maxLine),
-             length, static_cast<uint32_t>(i + 1));
-      }
-      if (!subtitle.time.HasTimeBase()) {
-        warn(SubtitleWarningKind::kNoTimeBase,
-             "interval 0: reading speed and display time cannot be checked", 0, 0);
-        continue;
-      }
-      const uint64_t ms = subtitle.time.DurationMs();
-      if (ms < limits.minDurationMs) {
-        warn(SubtitleWarningKind::kShortDisplay,
-             "shown for " + std::to_string(ms) + " ms, less than " +
-                 std::to_string(limits.minDurationMs) + " ms",
-             static_cast<double>(ms), 0);
-      }
-      const uint32_t characters = CountCharacters(text);
-      if (characters == 0) continue;
-      const double seconds = static_cast<double>(subtitle.time.duration) / subtitle.time.interval;
-      const double cps = seconds > 0 ? characters / seconds : INFINITY;
-      if (cps > limits.maxCps) {
-        warn(SubtitleWarningKind::kReadingSpeed,
-             "reading speed " + (seconds > 0 ? Number(cps) : std::string("unbounded")) +
-                 " characters per second, more than " + Number(limits.maxCps) + " (" +
-                 std::to_string(characters) + " characters in " + std::to_string(ms) + " ms)",
-             seconds > 0 ? cps : 0, 0);
-      }
+  for (const CatalogChunk& chunk : catalog.chunks) {
+    const DictEntry* entry = dict.FindByKey(chunk.key.c_str());
+    if (StatusOfChunk(chunk.text, entry) != ChunkStatus::kTranslated) continue;
+    const std::string_view text(entry->chi, entry->chiLen);
+    const uint32_t dictIndex = static_cast<uint32_t>(entry - dict.entries);
+    const ChunkTime time = ChunkTimeOf(chunk.words);
+    auto warn = [&](SubtitleWarningKind kind, const std::string& message, double value,
+                    uint32_t textLine) {
+      warnings.push_back(SubtitleWarning{kind, chunk.key, dictIndex, message, value, textLine});
+    };
+    const std::vector<std::string_view> lines = TextLines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const uint32_t length = CountCharacters(lines[i]);
+      if (length <= limits.maxLine) continue;
+      warn(SubtitleWarningKind::kLineLength,
+           "line " + std::to_string(i + 1) + " has " + std::to_string(length) +
+               " characters, more than " + std::to_string(limits.maxLine),
+           length, static_cast<uint32_t>(i + 1));
+    }
+    if (!time.HasTimeBase()) {
+      warn(SubtitleWarningKind::kNoTimeBase,
+           "interval 0: reading speed and display time cannot be checked", 0, 0);
+      continue;
+    }
+    const uint64_t ms = time.DurationMs();
+    if (ms < limits.minDurationMs) {
+      warn(SubtitleWarningKind::kShortDisplay,
+           "shown for " + std::to_string(ms) + " ms, less than " +
+               std::to_string(limits.minDurationMs) + " ms",
+           static_cast<double>(ms), 0);
+    }
+    const uint32_t characters = CountCharacters(text);
+    if (characters == 0) continue;
+    const double seconds = static_cast<double>(time.duration) / time.interval;
+    const double cps = seconds > 0 ? characters / seconds : INFINITY;
+    if (cps > limits.maxCps) {
+      warn(SubtitleWarningKind::kReadingSpeed,
+           "reading speed " + (seconds > 0 ? Number(cps) : std::string("unbounded")) +
+               " characters per second, more than " + Number(limits.maxCps) + " (" +
+               std::to_string(characters) + " characters in " + std::to_string(ms) + " ms)",
+           seconds > 0 ? cps : 0, 0);
     }
   }
   return warnings;
@@ -135,5 +136,4 @@ bool ParseLimit(const std::string& text, bool whole, double* value) {
   return true;
 }
 
-}  // namespace tools
 }  // namespace vemtra

@@ -15,10 +15,9 @@
 #include <vector>
 
 #include "dict/TBCStringDict.h"
-#include "tools/SubtitleTiming.h"
+#include "tools/SubtitleCatalog.h"
 
 namespace vemtra {
-namespace tools {
 
 // Defaults suited to Chinese text: 9 characters per second, lines of 16
 // characters, and 833 ms (20 frames at 24 per second) on screen at least.
@@ -52,9 +51,9 @@ struct SubtitleWarning {
 // Characters of a code page 936 text, line breaks left out.
 uint32_t CountCharacters(std::string_view text);
 
-// The warnings for every chunk whose translation differs from its current
-// text, in package order.
-std::vector<SubtitleWarning> CheckSubtitles(const PackageSubtitles& package,
+// The warnings for every chunk of catalog that dict translates (the text
+// it applies differs from the current text), in key order.
+std::vector<SubtitleWarning> CheckSubtitles(const SubtitleCatalog& catalog, TBCStringDict& dict,
                                             const SubtitleLimits& limits);
 
 // File lines of a dictionary loaded from text (its pool then holds the
@@ -75,7 +74,6 @@ class DictLines {
 // anything but a positive number (a whole one where whole is true).
 bool ParseLimit(const std::string& text, bool whole, double* value);
 
-}  // namespace tools
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_SUBTITLECHECKS_H_

@@ -2,16 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/TextConversion.h"
+#include "tools/TranslationStatus.h"
+#include "tools/TranslationText.h"
 
 namespace vemtra {
-namespace tools {
-
-namespace {
-
-constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";  // U+FFFD
-
-}  // namespace
 
 std::string SubtitleFileName(uint32_t entryIndex, SubtitleFormat format) {
   char name[64];
@@ -35,83 +29,78 @@ bool ParseSubtitleFileName(std::string_view name, uint32_t* entryIndex, Subtitle
 }
 
 ShownText ShowCp936(std::string_view text) {
-  ConvertedText converted{std::string(), true};
-  if (!ConvertText(text, kEncodingCp936, kEncodingUtf8, kReplacementCharacter, &converted)) {
-    // No converter: ASCII shows, every other byte is lost.
-    converted.text.clear();
-    for (char c : text) {
-      if (static_cast<uint8_t>(c) < 0x80) {
-        converted.text += c;
-      } else {
-        converted.text += kReplacementCharacter;
-        converted.lossless = false;
-      }
-    }
-  }
-  return ShownText{CueLines(converted.text), converted.lossless};
+  const TranslatorText converted = Cp936ToTranslatorText(text);
+  return ShownText{CueLines(converted.utf8), converted.lossless};
 }
 
-SubtitleExport ExportSubtitles(const PackageSubtitles& package, SubtitleFormat format,
-                               bool bilingual) {
+const DictEntry* AppliedTranslation(TBCStringDict* dict, const CatalogChunk& chunk) {
+  return dict != nullptr ? dict->FindByKey(chunk.key.c_str()) : nullptr;
+}
+
+SubtitleExport ExportSubtitles(const SubtitleCatalog& catalog, TBCStringDict* dict,
+                               SubtitleFormat format, bool bilingual) {
   SubtitleExport result;
   const uint32_t units = SubtitleFormatUnits(format);
-  for (const PackageMovie& movie : package.movies) {
-    const std::string name = SubtitleFileName(movie.entryIndex, format);
+  // The catalog is in key order: each movie's chunks stand together, in
+  // chunk order.
+  for (size_t first = 0; first < catalog.chunks.size();) {
+    const uint32_t entryIndex = catalog.chunks[first].entryIndex;
+    size_t last = first;
+    while (last < catalog.chunks.size() && catalog.chunks[last].entryIndex == entryIndex) ++last;
+    const std::string name = SubtitleFileName(entryIndex, format);
     std::vector<SubtitleCue> cues;
-    auto note = [&](const PackageSubtitle& subtitle, const std::string& message) {
-      result.notes.push_back(ExportNote{name, subtitle.counter, subtitle.key, message});
-    };
-    for (const PackageSubtitle& subtitle : movie.subtitles) {
-      if (!subtitle.time.HasTimeBase()) {
-        note(subtitle, "interval 0: the chunk has no time to show; left out");
+    for (size_t i = first; i < last; ++i) {
+      const CatalogChunk& chunk = catalog.chunks[i];
+      auto note = [&](const std::string& message) {
+        result.notes.push_back(ExportNote{name, chunk.counter, chunk.key, message});
+      };
+      const ChunkTime time = ChunkTimeOf(chunk.words);
+      if (!time.HasTimeBase()) {
+        note("interval 0: the chunk has no time to show; left out");
         ++result.leftOut;
         continue;
       }
-      const ShownText current = ShowCp936(subtitle.text);
+      const ShownText current = ShowCp936(chunk.text);
       if (!current.lossless) {
-        note(subtitle, "the current text holds bytes that are not code page 936; they show as "
-                       "U+FFFD");
+        note("the current text holds bytes that are not code page 936; they show as U+FFFD");
       }
-      if (subtitle.textCut) note(subtitle, "the current text is cut at 65536 bytes");
+      if (chunk.cut) note("the current text is cut at 65536 bytes");
+      const DictEntry* entry = AppliedTranslation(dict, chunk);
       ShownText translation{{}, true};
-      const bool translated = subtitle.hasTranslation && subtitle.translation != subtitle.text;
+      const bool translated = StatusOfChunk(chunk.text, entry) == ChunkStatus::kTranslated;
       if (translated) {
-        translation = ShowCp936(subtitle.translation);
+        translation = ShowCp936(std::string_view(entry->chi, entry->chiLen));
         if (!translation.lossless) {
-          note(subtitle, "the translation holds bytes that are not code page 936; they show as "
-                         "U+FFFD");
+          note("the translation holds bytes that are not code page 936; they show as U+FFFD");
         }
-        if (translation.lines.empty()) {
-          note(subtitle, "the translation is empty; the current text is shown");
-        }
+        if (translation.lines.empty()) note("the translation is empty; the current text is shown");
       }
       const bool showsTranslation = translated && !translation.lines.empty();
       SubtitleCue cue;
-      cue.id = subtitle.key;
-      cue.start = subtitle.time.StartIn(units);
-      cue.end = subtitle.time.EndIn(units);
+      cue.id = chunk.key;
+      cue.start = time.StartIn(units);
+      cue.end = time.EndIn(units);
       cue.lines = showsTranslation ? translation.lines : current.lines;
       if (bilingual && (showsTranslation || format == SubtitleFormat::kAss)) {
         cue.original = current.lines;
       }
       if (cue.lines.empty()) {
-        note(subtitle, "nothing to show: the text is empty; left out");
+        note("nothing to show: the text is empty; left out");
         ++result.leftOut;
         continue;
       }
       if (showsTranslation) ++result.translatedCues;
       cues.push_back(std::move(cue));
     }
+    first = last;
     if (cues.empty()) continue;
     result.cues += static_cast<uint32_t>(cues.size());
     char title[32];
-    std::snprintf(title, sizeof title, "No.%08u", movie.entryIndex);
-    result.files.push_back(ExportedFile{movie.entryIndex, name,
-                                        WriteSubtitleFile(format, title, cues),
+    std::snprintf(title, sizeof title, "No.%08u", entryIndex);
+    result.files.push_back(ExportedFile{entryIndex, name, WriteSubtitleFile(format, title, cues),
                                         static_cast<uint32_t>(cues.size())});
   }
   return result;
 }
 
-}  // namespace tools
 }  // namespace vemtra

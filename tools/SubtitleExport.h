@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "dict/TBCStringDict.h"
+#include "tools/SubtitleCatalog.h"
 #include "tools/SubtitleFile.h"
-#include "tools/SubtitleTiming.h"
 
 namespace vemtra {
-namespace tools {
 
 // "No.%08d." and the format's extension, like the sub-file extract writes.
 std::string SubtitleFileName(uint32_t entryIndex, SubtitleFormat format);
@@ -59,11 +59,15 @@ struct SubtitleExport {
   uint32_t leftOut = 0;
 };
 
-// bilingual: the current text beside the translation (see SubtitleCue).
-SubtitleExport ExportSubtitles(const PackageSubtitles& package, SubtitleFormat format,
-                               bool bilingual);
+// The translation dict (null: none) applies to a chunk, as the patch run
+// looks it up.
+const DictEntry* AppliedTranslation(TBCStringDict* dict, const CatalogChunk& chunk);
 
-}  // namespace tools
+// Files for the movies of catalog with dict's translations (null: none).
+// bilingual: the current text beside the translation (see SubtitleCue).
+SubtitleExport ExportSubtitles(const SubtitleCatalog& catalog, TBCStringDict* dict,
+                               SubtitleFormat format, bool bilingual);
+
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_SUBTITLEEXPORT_H_

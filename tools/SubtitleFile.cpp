@@ -5,7 +5,6 @@
 #include "tools/VttFile.h"
 
 namespace vemtra {
-namespace tools {
 
 bool ParseSubtitleFormat(std::string_view name, SubtitleFormat* format) {
   if (name == "srt") {
@@ -92,5 +91,4 @@ std::vector<std::string> CueLines(std::string_view utf8) {
   return lines;
 }
 
-}  // namespace tools
 }  // namespace vemtra

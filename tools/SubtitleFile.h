@@ -11,7 +11,6 @@
 #include <vector>
 
 namespace vemtra {
-namespace tools {
 
 enum class SubtitleFormat { kSrt, kVtt, kAss };
 
@@ -70,7 +69,6 @@ std::vector<std::string_view> FileLines(std::string_view text);
 // A line's text without its trailing spaces and tabs.
 std::string_view TrimTrailingBlanks(std::string_view line);
 
-}  // namespace tools
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_SUBTITLEFILE_H_

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "tools/SrtFile.h"
+#include "tools/SubtitleTiming.h"
 
 namespace vemtra {
-namespace tools {
 
 namespace {
 
@@ -124,7 +124,7 @@ std::string WriteVtt(const std::vector<SubtitleCue>& cues) {
   for (const SubtitleCue& cue : cues) {
     out += '\n';
     if (!cue.id.empty()) out += cue.id + '\n';
-    out += ClockWithFraction(cue.start, '.') + " --> " + ClockWithFraction(cue.end, '.') + '\n';
+    out += FormatTimestamp(cue.start, '.') + " --> " + FormatTimestamp(cue.end, '.') + '\n';
     for (const std::string& line : cue.original) out += Escape(line) + '\n';
     for (const std::string& line : cue.lines) out += Escape(line) + '\n';
   }
@@ -171,5 +171,4 @@ ReadSubtitles ReadVtt(std::string_view text) {
   return result;
 }
 
-}  // namespace tools
 }  // namespace vemtra

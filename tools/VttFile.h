@@ -27,12 +27,10 @@
 #include "tools/SubtitleFile.h"
 
 namespace vemtra {
-namespace tools {
 
 std::string WriteVtt(const std::vector<SubtitleCue>& cues);
 ReadSubtitles ReadVtt(std::string_view text);
 
-}  // namespace tools
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_VTTFILE_H_

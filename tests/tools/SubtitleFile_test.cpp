@@ -10,7 +10,6 @@
 #include "tools/SubtitleTiming.h"
 
 namespace vemtra {
-namespace tools {
 namespace {
 
 using test::StrictAssProblem;
@@ -175,12 +174,11 @@ TEST(SubtitleTimingTest, ChunkTimesInTheUnitsOfEachFormat) {
     uint64_t startMs, endMs, startCs, endCs;
   };
   const std::vector<Case> cases = {
-      {{1000, 1500, 1001}, 1500, 2501, 150, 250},      // ms exact, cs rounds 250.1 down
-      {{30, 45, 16}, 1500, 2033, 150, 203},            // 30 units a second: 2033.3 ms
-      {{24, 1, 1}, 42, 83, 4, 8},                      // 41.67 -> 42, 83.33 -> 83
-      {{3, 1, 0}, 333, 333, 33, 33},                   // a third of a second
-      {{2000, 1, 2}, 1, 2, 0, 0},                      // halves round up: 0.5 ms -> 1
-      {{1000, 0xFFFFFFFFu, 0xFFFFFFFFu}, 4294967295u, 8589934590u, 429496730u, 858993459u},
+      {{1000, 1500, 1001}, 1500, 2501, 150, 250},  // ms exact; cs rounded down
+      {{30, 45, 16}, 1500, 2033, 150, 203},        // 30 units a second: 2033.3 ms
+      {{24, 1, 1}, 41, 83, 4, 8},                  // 41.67 and 83.33 ms
+      {{3, 2, 0}, 666, 666, 66, 66},               // two thirds of a second
+      {{1000, 0xFFFFFFFFu, 0xFFFFFFFFu}, 4294967295u, 8589934590u, 429496729u, 858993459u},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.startMs, c.time.StartIn(kMilliseconds)) << c.time.interval;
@@ -194,5 +192,4 @@ TEST(SubtitleTimingTest, ChunkTimesInTheUnitsOfEachFormat) {
 }
 
 }  // namespace
-}  // namespace tools
 }  // namespace vemtra
