@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/Verbs.h"
-#include "cli/Workbench.h"
-#include "cli/WorkbenchText.h"
+#include "cli/VerbSupport.h"
+#include "cli/TerminalText.h"
 #include "patch/RunDictionary.h"
 #include "tools/PoExport.h"
 #include "tools/PoFile.h"

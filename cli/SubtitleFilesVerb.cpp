@@ -9,8 +9,8 @@
 
 #include "cli/SubtitleFiles.h"
 #include "cli/Verbs.h"
-#include "cli/Workbench.h"
-#include "cli/WorkbenchText.h"
+#include "cli/VerbSupport.h"
+#include "cli/TerminalText.h"
 #include "tools/SubtitleExport.h"
 #include "tools/ToolFiles.h"
 

@@ -48,10 +48,10 @@ const CatalogChunk* SubtitleCatalog::Find(const std::string& key) const {
 CatalogRead ReadSubtitleCatalog(const char* path, SubtitleCatalog* catalog, std::string* refusal) {
   *catalog = SubtitleCatalog();
   PackageIndex index;
-  PatchOutcome outcome = ReadPackageHeader(path, index);
-  if (outcome == PatchOutcome::kPatched) outcome = ReadPackageTable(path, index);
-  if (outcome != PatchOutcome::kPatched) {
-    if (refusal != nullptr) *refusal = PatchOutcomeMessage(outcome);
+  PatchFailure failure = ReadPackageHeader(path, index);
+  if (!failure) failure = ReadPackageTable(path, index);
+  if (failure) {
+    if (refusal != nullptr) *refusal = PatchOutcomeMessage(*failure);
     return CatalogRead::kNotAPackage;
   }
   ByteBuffer window(0);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/cli/WorkbenchTestSupport.h"
+#include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/StrictSubtitleCheck.h"
 #include "tests/support/TestFiles.h"
@@ -55,10 +55,10 @@ struct SubtitlePackage {
   Bytes bytes;
 };
 
-class WorkbenchSubtitleFilesTest : public testing::Test {
+class SubtitleFilesVerbTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
     package_ = tmp_.File("data.pc_rpkg");
     WriteBytes(package_, fixture_.bytes);
     dictionary_ = tmp_.File("dictionary.txt");
@@ -67,7 +67,7 @@ class WorkbenchSubtitleFilesTest : public testing::Test {
                               {fixture_.Key(1, 4), "Late, translated."},
                               {fixture_.Key(3, 0), kWorld936}}));
   }
-  WorkbenchRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
+  VerbRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
 
   ScopedTempDir tmp_;
   SubtitlePackage fixture_;
@@ -75,9 +75,9 @@ class WorkbenchSubtitleFilesTest : public testing::Test {
   std::string dictionary_;
 };
 
-TEST_F(WorkbenchSubtitleFilesTest, SrtShowsTranslationsTimedByTheirChunks) {
+TEST_F(SubtitleFilesVerbTest, SrtShowsTranslationsTimedByTheirChunks) {
   const std::string dir = tmp_.File("srt");
-  const WorkbenchRun run = Run({"subtitles", "--format", "srt", package_, dir, dictionary_});
+  const VerbRun run = Run({"subtitles", "--format", "srt", package_, dir, dictionary_});
   ASSERT_EQ(0, run.status) << run.err;
   EXPECT_EQ(std::vector<std::string>({"No.00000001.srt", "No.00000003.srt"}), ListNames(dir));
 
@@ -101,11 +101,11 @@ TEST_F(WorkbenchSubtitleFilesTest, SrtShowsTranslationsTimedByTheirChunks) {
   EXPECT_TRUE(TextContains(run.out, "4 cues (3 translated)")) << run.out;
 }
 
-TEST_F(WorkbenchSubtitleFilesTest, SrtPassesTheReferenceReader) {
+TEST_F(SubtitleFilesVerbTest, SrtPassesTheReferenceReader) {
   // Debian's python3-srt parses strictly and raises on any malformed block.
   const std::string dir = tmp_.File("srt");
   ASSERT_EQ(0, Run({"subtitles", "--format=srt", "--bilingual", package_, dir, dictionary_}).status);
-  const WorkbenchRun check =
+  const VerbRun check =
       RunProgram(tmp_, {"/usr/bin/python3", "-c",
                         "import srt, sys\n"
                         "cues = list(srt.parse(open(sys.argv[1], encoding='utf-8').read()))\n"
@@ -119,7 +119,7 @@ TEST_F(WorkbenchSubtitleFilesTest, SrtPassesTheReferenceReader) {
   EXPECT_EQ("3 [1, 2, 3] [1.5, 4.0, 3661.001]\n", check.out);
 }
 
-TEST_F(WorkbenchSubtitleFilesTest, BilingualShowsTheCurrentTextBesideTheTranslation) {
+TEST_F(SubtitleFilesVerbTest, BilingualShowsTheCurrentTextBesideTheTranslation) {
   struct Case {
     const char* format;
     std::string (*strict)(const std::string&);
@@ -145,7 +145,7 @@ TEST_F(WorkbenchSubtitleFilesTest, BilingualShowsTheCurrentTextBesideTheTranslat
   };
   for (const Case& c : cases) {
     const std::string dir = tmp_.File(std::string("bilingual-") + c.format);
-    const WorkbenchRun run =
+    const VerbRun run =
         Run({"subtitles", "--bilingual", "--format", c.format, package_, dir, dictionary_});
     ASSERT_EQ(0, run.status) << c.format << ": " << run.err;
     const std::string file = ReadText(dir + "/No.00000001." + c.format);
@@ -160,11 +160,11 @@ TEST_F(WorkbenchSubtitleFilesTest, BilingualShowsTheCurrentTextBesideTheTranslat
   }
 }
 
-TEST_F(WorkbenchSubtitleFilesTest, RefusesBeforeWritingAnything) {
+TEST_F(SubtitleFilesVerbTest, RefusesBeforeWritingAnything) {
   const std::string dir = tmp_.File("out");
   MakeDirectory(dir);
   WriteText(dir + "/No.00000003.vtt", "mine");
-  const WorkbenchRun taken = Run({"subtitles", "--format", "vtt", package_, dir});
+  const VerbRun taken = Run({"subtitles", "--format", "vtt", package_, dir});
   EXPECT_EQ(1, taken.status);
   EXPECT_TRUE(TextContains(taken.err, "No.00000003.vtt")) << taken.err;
   EXPECT_EQ(std::vector<std::string>({"No.00000003.vtt"}), ListNames(dir));

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "cli/SubtitleFiles.h"
+#include "cli/TerminalText.h"
+#include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "cli/Workbench.h"
-#include "cli/WorkbenchText.h"
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
 #include "patch/PatchRun.h"
@@ -69,10 +69,10 @@ int RunSubtitlesVerb(int argc, char** argv) {
   }
 
   PackageIndex index;
-  PatchOutcome outcome = ReadPackageHeader(package.c_str(), index);
-  if (outcome == PatchOutcome::kPatched) outcome = ReadPackageTable(package.c_str(), index);
-  if (outcome != PatchOutcome::kPatched) {
-    PrintCp936(PatchOutcomeMessage(outcome));
+  PatchFailure failure = ReadPackageHeader(package.c_str(), index);
+  if (!failure) failure = ReadPackageTable(package.c_str(), index);
+  if (failure) {
+    PrintCp936(PatchOutcomeMessage(*failure));
     return Fail("subtitles", package + ": not a package the run can patch");
   }
 
