@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/Verbs.h"
-#include "cli/VerbSupport.h"
+#include "cli/DictionaryOutput.h"
 #include "cli/TerminalText.h"
+#include "cli/VerbSupport.h"
+#include "cli/Verbs.h"
 #include "patch/RunDictionary.h"
 #include "tools/PoExport.h"
 #include "tools/PoFile.h"
@@ -191,26 +192,9 @@ int RunPoImport(int argc, char** argv) {
              "subtitles the package does not have",
              imported.untranslated, imported.fuzzy, args.useFuzzy ? "" : " (--use-fuzzy takes them)",
              imported.unchanged, imported.orphans);
-  switch (WriteTxtDictionary(out, imported.records)) {
-    case DictionaryWrite::kWritten:
-      break;
-    case DictionaryWrite::kEmpty:
-      return Fail(kVerb, "no translation to import (" + counts + "); " + out + " is not written");
-    case DictionaryWrite::kExists:
-      return Fail(kVerb, out + ": already exists; the dictionary goes to a new file");
-    case DictionaryWrite::kFailed:
-      return Fail(kVerb, out + ": could not be written");
-  }
-
-  // The dictionary is checked as the run will read it.
-  TBCStringDict writtenBack;
-  const CheckedDictionary checked = CheckDictionaryFile(out, writtenBack, false);
-  if (HasDictionaryProblems(checked)) {
-    PrintPlain("the written dictionary has problems:\n");
-    PrintDictionaryCheck(checked, writtenBack);
-    DeleteFileA(out.c_str());
-    return Fail(kVerb, out + ": removed again");
-  }
+  const int written = WriteCheckedDictionary(kVerb, out, imported.records,
+                                             "no translation to import (" + counts + ")");
+  if (written != kExitSuccess) return written;
   PrintPlain(Format("wrote %u records to %s; %s\n", Count(imported.records.size()), out.c_str(),
                     counts.c_str()));
   return kExitSuccess;

@@ -30,8 +30,10 @@ bool ParseSubtitleFileOptions(int argc, char** argv, bool allowFormat,
 // --bilingual) rather than the TXT template.
 bool WantsSubtitleFiles(int argc, char** argv);
 
-// argv[0] is the verb's name.
+// argv[0] is the verb's name ("subtitles").
 int RunSubtitleExport(int argc, char** argv);
+// argv[0] is "import".
+int RunSubtitleImport(int argc, char** argv);
 
 }  // namespace cli
 }  // namespace vemtra

@@ -2,16 +2,22 @@
 // [DICTIONARY]: subtitle files of the package's movies for preview, one per
 // movie sub-file, written into DIR (created when missing; files already
 // there are never overwritten).
+//
+// rpkgpatch subtitles import [--bilingual] PACKAGE DIR OUT.txt: the edited
+// texts of those files as a new TXT dictionary.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "cli/DictionaryOutput.h"
 #include "cli/SubtitleFiles.h"
 #include "cli/Verbs.h"
 #include "cli/VerbSupport.h"
 #include "cli/TerminalText.h"
 #include "tools/SubtitleExport.h"
+#include "tools/SubtitleImport.h"
 #include "tools/ToolFiles.h"
 
 namespace vemtra {
@@ -20,6 +26,23 @@ namespace cli {
 namespace {
 
 constexpr char kVerb[] = "subtitles";
+
+// Reads the package's subtitle chunks; prints why not and returns false.
+bool ReadCatalog(const std::string& package, SubtitleCatalog* catalog, int* status) {
+  std::string refusal;
+  switch (ReadSubtitleCatalog(package.c_str(), catalog, &refusal)) {
+    case CatalogRead::kOk:
+      return true;
+    case CatalogRead::kNotAPackage:
+      PrintCp936(refusal);
+      *status = Fail(kVerb, package + ": not a package the run can patch");
+      return false;
+    case CatalogRead::kUnreadable:
+      break;
+  }
+  *status = Fail(kVerb, package + ": cannot be read");
+  return false;
+}
 
 }  // namespace
 
@@ -93,13 +116,8 @@ int RunSubtitleExport(int argc, char** argv) {
     }
   }
   SubtitleCatalog catalog;
-  std::string refusal;
-  const CatalogRead read = ReadSubtitleCatalog(package.c_str(), &catalog, &refusal);
-  if (read == CatalogRead::kNotAPackage) {
-    PrintCp936(refusal);
-    return Fail(kVerb, package + ": not a package the run can patch");
-  }
-  if (read != CatalogRead::kOk) return Fail(kVerb, package + ": cannot be read");
+  int status = kExitFailure;
+  if (!ReadCatalog(package, &catalog, &status)) return status;
   const SubtitleExport exported = ExportSubtitles(
       catalog, dictionary.empty() ? nullptr : &dict, options.format, options.bilingual);
   if (exported.files.empty()) {
@@ -136,6 +154,57 @@ int RunSubtitleExport(int argc, char** argv) {
                     exported.translatedCues, dir.c_str()));
   if (exported.leftOut > 0) PrintPlain(Format("; %u subtitle chunks left out", exported.leftOut));
   PrintPlain("\n");
+  return kExitSuccess;
+}
+
+int RunSubtitleImport(int argc, char** argv) {
+  SubtitleFileOptions options;
+  if (!ParseSubtitleFileOptions(argc, argv, false, &options)) {
+    return UsageError(kVerb, options.badOption.c_str());
+  }
+  if (options.operands.size() != 3) return UsageError(kVerb, "import expects PACKAGE DIR OUT.txt");
+  const std::string& package = options.operands[0];
+  const std::string& dir = options.operands[1];
+  const std::string& out = options.operands[2];
+  if (PathExists(out)) return Fail(kVerb, out + ": already exists; the dictionary goes to a new file");
+
+  bool listed = false;
+  const std::vector<std::string> names = ListDirectory(dir, &listed);
+  if (!listed) return Fail(kVerb, dir + ": not a directory that can be read");
+  std::vector<SubtitleImportFile> files;
+  for (const std::string& name : names) {
+    SubtitleImportFile file{name, std::string()};
+    const std::string path = (std::filesystem::path(dir) / name).string();
+    if (ReadWholeFile(path, &file.text) != FileRead::kRead) {
+      return Fail(kVerb, path + ": cannot be read");
+    }
+    files.push_back(std::move(file));
+  }
+  SubtitleCatalog catalog;
+  int status = kExitFailure;
+  if (!ReadCatalog(package, &catalog, &status)) return status;
+
+  const SubtitleImport imported = ImportSubtitleFiles(files, catalog, options.bilingual);
+  std::fflush(stdout);
+  uint32_t errors = 0;
+  for (const SubtitleImportFinding& f : imported.findings) {
+    const std::string path = (std::filesystem::path(dir) / f.file).string();
+    if (f.line > 0) {
+      std::fprintf(stderr, "%s:%u: %s\n", path.c_str(), f.line, f.what.c_str());
+    } else {
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), f.what.c_str());
+    }
+    if (f.error) ++errors;
+  }
+  if (errors > 0) return Fail(kVerb, Format("%u errors; %s is not written", errors, out.c_str()));
+  if (imported.files == 0) return Fail(kVerb, dir + ": no subtitle file to import");
+  const std::string counts = Format("%u files, %u cues, %u with the subtitle's own text",
+                                    imported.files, imported.cues, imported.unchanged);
+  const int written = WriteCheckedDictionary(kVerb, out, imported.records,
+                                             "no edited text to import (" + counts + ")");
+  if (written != kExitSuccess) return written;
+  PrintPlain(Format("wrote %u records to %s; %s\n", Count(imported.records.size()), out.c_str(),
+                    counts.c_str()));
   return kExitSuccess;
 }
 

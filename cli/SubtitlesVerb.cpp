@@ -56,6 +56,7 @@ void AddTemplateRecord(void* context, const SubtitleChunk& chunk) {
 
 int RunSubtitlesVerb(int argc, char** argv) {
   if (HandleVerbHelp(argc, argv)) return kExitSuccess;
+  if (argc >= 2 && std::string(argv[1]) == "import") return RunSubtitleImport(argc - 1, argv + 1);
   if (WantsSubtitleFiles(argc, argv)) return RunSubtitleExport(argc, argv);
   const VerbArguments args = ParseVerbArguments(argc, argv, false);
   if (!args.badOption.empty()) {

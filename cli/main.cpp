@@ -39,7 +39,8 @@ const Verb kVerbs[] = {
      "    be - for none.\n",
      RunPlanVerb},
     {"subtitles",
-     "PACKAGE OUT.txt | --format srt|vtt|ass [--bilingual] PACKAGE DIR [DICTIONARY]",
+     "PACKAGE OUT.txt | --format srt|vtt|ass [--bilingual] PACKAGE DIR [DICTIONARY] | import "
+     "[--bilingual] PACKAGE DIR OUT.txt",
      "    Write a TXT dictionary template to the new file OUT.txt: one record per\n"
      "    subtitle chunk the patch would translate, keyed by its subtitle key, with\n"
      "    the chunk's current text to translate. Once translated it serves as the\n"
@@ -47,7 +48,10 @@ const Verb kVerbs[] = {
      "    --format: write one subtitle file per movie into DIR instead\n"
      "    (No.%08d.srt, .vtt or .ass), each cue timed by its chunk and showing\n"
      "    DICTIONARY's translation, else the current text, in UTF-8; --bilingual\n"
-     "    shows the current text beside the translation.\n",
+     "    shows the current text beside the translation.\n"
+     "    import: read such files from DIR, edited in their text only, into the\n"
+     "    new TXT dictionary OUT.txt; a changed time, an added or a removed cue is\n"
+     "    refused with FILE:LINE.\n",
      RunSubtitlesVerb},
     {"po", "export [--language LL] PACKAGE [DICTIONARY] OUT.po | import [--use-fuzzy] PACKAGE IN.po OUT.txt | stats FILE.po",
      "    export: write the package's subtitles to the new UTF-8 PO file OUT.po, one\n"
