@@ -1,8 +1,10 @@
 // rpkgpatch subtitles --format: subtitle files of a package's movies, timed
 // by their chunks, for preview and text-only editing.
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PackageBuilder.h"
@@ -176,6 +178,113 @@ TEST_F(SubtitleFilesVerbTest, RefusesBeforeWritingAnything) {
                     tmp_.File("missing.txt")})
                    .status);
   EXPECT_FALSE(FileExists(tmp_.File("x")));
+}
+
+// Replaces the first occurrence of from in the file at path by to.
+void EditFile(const std::string& path, const std::string& from, const std::string& to) {
+  std::string text = ReadText(path);
+  const size_t at = text.find(from);
+  ASSERT_NE(std::string::npos, at) << from << " not in\n" << text;
+  text.replace(at, from.size(), to);
+  WriteText(path, text);
+}
+
+// The records of a TXT dictionary as (key, translation) pairs, in file order.
+std::vector<std::pair<std::string, std::string>> RecordsOf(const std::string& path) {
+  TBCStringDict dict;
+  dict.LoadFromTXTText(ReadText(path).c_str());
+  std::vector<std::pair<std::string, std::string>> records;
+  for (uint32_t i = 0; i < dict.entryCount; ++i) {
+    records.emplace_back(std::string(dict.entries[i].eng, dict.entries[i].engLen),
+                         std::string(dict.entries[i].chi, dict.entries[i].chiLen));
+  }
+  return records;
+}
+
+TEST_F(SubtitleFilesVerbTest, ImportOfAnEditedFileTranslatesExactlyTheEditedLine) {
+  // The first cue's two lines become Chinese; the source uses CR LF, so
+  // the record does too. Every other cue (and the left-out chunks) stays.
+  struct Case {
+    const char* format;
+    std::string from, to;
+  };
+  const std::vector<Case> cases = {
+      {"srt", "Good morning.\nHow are you?", std::string(kHelloUtf8) + "\n" + kWorldUtf8},
+      {"vtt", "Good morning.\nHow are you?", std::string(kHelloUtf8) + "\n" + kWorldUtf8},
+      {"ass", "Good morning.\\NHow are you?", std::string(kHelloUtf8) + "\\N" + kWorldUtf8},
+  };
+  const std::string translation = std::string(kHello936) + "\r\n" + kWorld936;
+  for (const Case& c : cases) {
+    const std::string dir = tmp_.File(std::string("edit-") + c.format);
+    ASSERT_EQ(0, Run({"subtitles", "--format", c.format, package_, dir}).status) << c.format;
+    EditFile(dir + "/No.00000001." + c.format, c.from, c.to);
+    const std::string out = tmp_.File(std::string("imported-") + c.format + ".txt");
+    const VerbRun run = Run({"subtitles", "import", package_, dir, out});
+    ASSERT_EQ(0, run.status) << c.format << ": " << run.err;
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{fixture_.Key(1, 0), translation}}),
+              RecordsOf(out))
+        << c.format;
+  }
+
+  // Patched with it, the package changes in that chunk only.
+  const VerbRun patched = Run({"patch", package_, "-", tmp_.File("out.tmp"), tmp_.File("imported-srt.txt")});
+  ASSERT_EQ(0, patched.status) << patched.err;
+  const ReadPackage before = ReadPackageBytes(fixture_.bytes);
+  const ReadPackage after = ReadPackageBytes(ReadBytes(package_));
+  ASSERT_EQ(4u, after.subFiles.size());
+  EXPECT_EQ(RewrittenMovie(fixture_.first, {{fixture_.firstSubs[0], translation}}), after.subFiles[1]);
+  for (size_t i : {0u, 2u, 3u}) EXPECT_EQ(before.subFiles[i], after.subFiles[i]) << i;
+}
+
+TEST_F(SubtitleFilesVerbTest, BilingualImportTakesTheLinesAfterTheOriginal) {
+  const std::string dir = tmp_.File("bilingual");
+  ASSERT_EQ(0, Run({"subtitles", "--format", "srt", "--bilingual", package_, dir, dictionary_}).status);
+  EditFile(dir + "/No.00000001.srt", "Not translated.\n", "Not translated.\n" + std::string(kWorldUtf8) + "\n");
+  const std::string out = tmp_.File("imported.txt");
+  const VerbRun run = Run({"subtitles", "import", "--bilingual", package_, dir, out});
+  ASSERT_EQ(0, run.status) << run.err;
+  // The dictionary's translations come back as they were, with the new one.
+  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{
+                {fixture_.Key(1, 0), std::string(kHello936) + "\r\n" + kWorld936},
+                {fixture_.Key(1, 1), kWorld936},
+                {fixture_.Key(1, 4), "Late, translated."},
+                {fixture_.Key(3, 0), kWorld936}}),
+            RecordsOf(out));
+}
+
+TEST_F(SubtitleFilesVerbTest, ImportRefusesWhatThePatchCannotKeep) {
+  struct Case {
+    const char* name;
+    std::string from, to;
+    std::string where;  // FILE:LINE: that must be reported
+    std::vector<std::string> options;
+  };
+  const std::string file = "No.00000001.srt";
+  const std::vector<Case> cases = {
+      {"a changed time", "00:00:04,000 --> 00:00:05,234", "00:00:04,000 --> 00:00:05,500",
+       file + ":7:", {}},
+      {"a removed cue", "2\n00:00:04,000 --> 00:00:05,234\nNot translated.\n\n", "", file + ":7:", {}},
+      {"an added cue", "Late.\n", "Late.\n\n4\n01:02:00,000 --> 01:02:01,000\nMore.\n", file + ":15:",
+       {}},
+      {"a missing last cue", "\n3\n01:01:01,001 --> 01:01:02,000\nLate.\n", "", file + ":9:", {}},
+      {"a character code page 936 lacks", "Not translated.", "Smile \xF0\x9F\x98\x80",
+       file + ":8: U+1F600 '\xF0\x9F\x98\x80' cannot be written in code page 936", {}},
+      {"a changed original in a bilingual cue", "Not translated.", "Not quite translated.",
+       file + ":8:", {"--bilingual"}},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = tmp_.File(std::string("refused-") + std::to_string(&c - cases.data()));
+    ASSERT_EQ(0, Run({"subtitles", "--format", "srt", package_, dir}).status);
+    EditFile(dir + "/" + file, c.from, c.to);
+    const std::string out = tmp_.File("never.txt");
+    std::vector<std::string> args = {"subtitles", "import"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {package_, dir, out});
+    const VerbRun run = Run(args);
+    EXPECT_EQ(1, run.status) << c.name;
+    EXPECT_TRUE(TextContains(run.err, dir + "/" + c.where)) << c.name << ":\n" << run.err;
+    EXPECT_FALSE(FileExists(out)) << c.name;
+  }
 }
 
 }  // namespace
