@@ -63,31 +63,6 @@ std::string LeafName(const std::string& path) {
   return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-// Reads the package's subtitle chunks; prints why not and returns false.
-bool ReadCatalog(const std::string& package, SubtitleCatalog* catalog, int* status) {
-  if (!PathExists(package)) {
-    *status = Fail(kVerb, package + ": no such file");
-    return false;
-  }
-  std::string refusal;
-  switch (ReadSubtitleCatalog(package.c_str(), catalog, &refusal)) {
-    case CatalogRead::kOk:
-      break;
-    case CatalogRead::kNotAPackage:
-      PrintCp936(refusal);
-      *status = Fail(kVerb, package + ": not a package the run can patch");
-      return false;
-    case CatalogRead::kUnreadable:
-      *status = Fail(kVerb, package + ": cannot be read");
-      return false;
-  }
-  if (catalog->chunks.empty()) {
-    *status = Fail(kVerb, Format("%s: no subtitle chunk to translate (%u movies)", package.c_str(),
-                                 catalog->movies));
-    return false;
-  }
-  return true;
-}
 
 // Reads and parses a PO file; prints its errors as FILE:LINE: what and
 // returns false when it is not valid.
@@ -127,7 +102,7 @@ int RunPoExport(int argc, char** argv) {
 
   int status = kExitFailure;
   SubtitleCatalog catalog;
-  if (!ReadCatalog(package, &catalog, &status)) return status;
+  if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
 
   // The dictionary as the run loads it.
   TBCStringDict dict;
@@ -173,7 +148,7 @@ int RunPoImport(int argc, char** argv) {
   PoCatalog po;
   if (!ReadPo(in, &po, &status)) return status;
   SubtitleCatalog catalog;
-  if (!ReadCatalog(package, &catalog, &status)) return status;
+  if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
 
   PoImportOptions options;
   options.useFuzzy = args.useFuzzy;

@@ -27,23 +27,6 @@ namespace {
 
 constexpr char kVerb[] = "subtitles";
 
-// Reads the package's subtitle chunks; prints why not and returns false.
-bool ReadCatalog(const std::string& package, SubtitleCatalog* catalog, int* status) {
-  std::string refusal;
-  switch (ReadSubtitleCatalog(package.c_str(), catalog, &refusal)) {
-    case CatalogRead::kOk:
-      return true;
-    case CatalogRead::kNotAPackage:
-      PrintCp936(refusal);
-      *status = Fail(kVerb, package + ": not a package the run can patch");
-      return false;
-    case CatalogRead::kUnreadable:
-      break;
-  }
-  *status = Fail(kVerb, package + ": cannot be read");
-  return false;
-}
-
 }  // namespace
 
 bool ParseSubtitleFileOptions(int argc, char** argv, bool allowFormat,
@@ -117,7 +100,7 @@ int RunSubtitleExport(int argc, char** argv) {
   }
   SubtitleCatalog catalog;
   int status = kExitFailure;
-  if (!ReadCatalog(package, &catalog, &status)) return status;
+  if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
   const SubtitleExport exported = ExportSubtitles(
       catalog, dictionary.empty() ? nullptr : &dict, options.format, options.bilingual);
   if (exported.files.empty()) {
@@ -182,7 +165,7 @@ int RunSubtitleImport(int argc, char** argv) {
   }
   SubtitleCatalog catalog;
   int status = kExitFailure;
-  if (!ReadCatalog(package, &catalog, &status)) return status;
+  if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
 
   const SubtitleImport imported = ImportSubtitleFiles(files, catalog, options.bilingual);
   std::fflush(stdout);

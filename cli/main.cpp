@@ -31,12 +31,13 @@ const Verb kVerbs[] = {
      "    Write a small example into DIR: a package with a movie among its\n"
      "    sub-files, a replacement directory and a TXT dictionary.\n",
      RunExampleVerb},
-    {"plan", "SOURCE REPLACEMENT_DIR DICTIONARY [--json]",
+    {"plan", "SOURCE REPLACEMENT_DIR DICTIONARY [--json] [READING_CHECKS]",
      "    Dry run: show what a patch with these inputs would do to each entry,\n"
      "    which replacement files and dictionary entries it would leave unused and\n"
      "    why, and what 'dict check' finds. Changes nothing. Exit status 1 when\n"
      "    something would be skipped silently. REPLACEMENT_DIR and DICTIONARY may\n"
-     "    be - for none.\n",
+     "    be - for none. Also warns of translations that are hard to read (see\n"
+     "    READING_CHECKS below).\n",
      RunPlanVerb},
     {"subtitles",
      "PACKAGE OUT.txt | --format srt|vtt|ass [--bilingual] PACKAGE DIR [DICTIONARY] | import "
@@ -62,10 +63,15 @@ const Verb kVerbs[] = {
      "    left out); refused when a text cannot be written in code page 936.\n"
      "    stats: count IN.po's translated, fuzzy and untranslated entries.\n",
      RunPoVerb},
-    {"dict", "check DICTIONARY [--json] | sort IN OUT",
+    {"dict", "check DICTIONARY [--json] [--package PACKAGE [READING_CHECKS]] | sort IN OUT",
      "    check: find what would make translations silently not apply (records out\n"
      "    of key order, duplicate keys, keys with outer spaces, a missing marker, a\n"
      "    zero byte, texts holding a marker sequence); exit status 1 if any.\n"
+     "    With --package, also warn of each translation of PACKAGE's subtitles that\n"
+     "    is hard to read, as FILE:LINE: warning: KEY: what. READING_CHECKS:\n"
+     "    --max-cps N (characters per second, default 9), --max-line N\n"
+     "    (characters, default 16), --min-duration MS (default 833), --strict\n"
+     "    (warnings give exit status 1; otherwise they never change it).\n"
      "    sort: write IN's records in key order to the new file OUT.\n",
      RunDictVerb},
     {"extract", "PACKAGE DIR [INDEX...]",
