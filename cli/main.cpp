@@ -63,7 +63,9 @@ const Verb kVerbs[] = {
      "    left out); refused when a text cannot be written in code page 936.\n"
      "    stats: count IN.po's translated, fuzzy and untranslated entries.\n",
      RunPoVerb},
-    {"dict", "check DICTIONARY [--json] [--package PACKAGE [READING_CHECKS]] | sort IN OUT",
+    {"dict",
+     "check DICTIONARY [--json] [--package PACKAGE [READING_CHECKS]] | sort IN OUT | migrate "
+     "OLD_PACKAGE NEW_PACKAGE DICTIONARY OUT.txt",
      "    check: find what would make translations silently not apply (records out\n"
      "    of key order, duplicate keys, keys with outer spaces, a missing marker, a\n"
      "    zero byte, texts holding a marker sequence); exit status 1 if any.\n"
@@ -72,7 +74,11 @@ const Verb kVerbs[] = {
      "    --max-cps N (characters per second, default 9), --max-line N\n"
      "    (characters, default 16), --min-duration MS (default 833), --strict\n"
      "    (warnings give exit status 1; otherwise they never change it).\n"
-     "    sort: write IN's records in key order to the new file OUT.\n",
+     "    sort: write IN's records in key order to the new file OUT.\n"
+     "    migrate: carry DICTIONARY, made for OLD_PACKAGE, to the game's new version\n"
+     "    NEW_PACKAGE: each record goes to the subtitle with the same text and time,\n"
+     "    else the one subtitle with the same text; writes the new file OUT.txt and\n"
+     "    lists what was carried by text only and what was left behind.\n",
      RunDictVerb},
     {"extract", "PACKAGE DIR [INDEX...]",
      "    Write sub-files (all, or the given entry indexes) into DIR as No.%08d\n"

@@ -117,11 +117,19 @@ DictLines::DictLines(const TBCStringDict& dict) : dict_(dict) {
 }
 
 uint32_t DictLines::TranslationLine(uint32_t index) const {
-  if (dict_.entries == nullptr || index >= dict_.entryCount || dict_.textPool == nullptr) return 0;
-  const char* chi = dict_.entries[index].chi;
+  if (dict_.entries == nullptr || index >= dict_.entryCount) return 0;
+  return LineOf(dict_.entries[index].chi);
+}
+
+uint32_t DictLines::KeyLine(uint32_t index) const {
+  if (dict_.entries == nullptr || index >= dict_.entryCount) return 0;
+  return LineOf(dict_.entries[index].eng);
+}
+
+uint32_t DictLines::LineOf(const char* text) const {
   const char* pool = dict_.textPool;
-  if (chi == nullptr || chi < pool || chi > pool + dict_.textLength) return 0;
-  const uint32_t offset = static_cast<uint32_t>(chi - pool);
+  if (pool == nullptr || text == nullptr || text < pool || text > pool + dict_.textLength) return 0;
+  const uint32_t offset = static_cast<uint32_t>(text - pool);
   return 1 + static_cast<uint32_t>(std::lower_bound(lineFeeds_.begin(), lineFeeds_.end(), offset) -
                                    lineFeeds_.begin());
 }

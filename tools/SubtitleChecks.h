@@ -64,8 +64,12 @@ class DictLines {
   // The line (from 1) on which entry index's translation starts; 0 when
   // that cannot be told.
   uint32_t TranslationLine(uint32_t index) const;
+  // The same for its key.
+  uint32_t KeyLine(uint32_t index) const;
 
  private:
+  uint32_t LineOf(const char* text) const;
+
   const TBCStringDict& dict_;
   std::vector<uint32_t> lineFeeds_;  // pool offsets of the LF bytes
 };
