@@ -154,7 +154,12 @@ void PrintDictionaryCheck(const CheckedDictionary& checked, TBCStringDict& dict)
     }
     PrintMore(report.strayMarkers.size());
   }
-  if (!report.HasProblems()) PrintPlain("  no problems found\n");
+  // Line findings in the form editors jump from: FILE:LINE: what.
+  for (const DictLineFinding& f : checked.lines.findings) {
+    PrintPlain(Format("%s:%u: %s", checked.path.c_str(), f.line, f.IsWarning() ? "warning: " : ""));
+    PrintPlain(f.what + "\n");
+  }
+  if (!report.HasProblems() && !checked.lines.HasProblems()) PrintPlain("  no problems found\n");
 }
 
 void WriteDictionaryCheckJson(JsonWriter& json, const CheckedDictionary& checked,
@@ -229,6 +234,17 @@ void WriteDictionaryCheckJson(JsonWriter& json, const CheckedDictionary& checked
       json.Number(stray.record);
       json.StringMember("field", DictTextFieldName(stray.field));
     }
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("lines");
+  json.BeginArray();
+  for (const DictLineFinding& f : checked.lines.findings) {
+    json.BeginObject();
+    json.NumberMember("line", f.line);
+    json.StringMember("kind", DictLineFindingName(f.kind));
+    json.BoolMember("warning", f.IsWarning());
+    json.StringMember("message", f.what);
     json.EndObject();
   }
   json.EndArray();

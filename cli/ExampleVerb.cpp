@@ -20,6 +20,7 @@
 #include "cli/ExampleMovie.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
+#include "dict/TxtForm.h"
 #include "patch/MovieSubtitles.h"
 #include "patch/Package.h"
 
@@ -42,15 +43,8 @@ constexpr char kEndTranslation[] = "\xBE\xE7\xD6\xD5\xA1\xA3";
 constexpr char kReplacementText[] =
     "\xD5\xE2\xCA\xC7\xCC\xE6\xBB\xBB\xCE\xC4\xBC\xFE\xB5\xC4\xC4\xDA\xC8\xDD\xA1\xA3\n";
 
-// The TXT dictionary form: one record per entry, numbered from 0, each text
-// between its start and end marker lines, and a closing marker.
+// The dictionary's first line; the loaders read only the records after it.
 constexpr char kDictionaryHead[] = "rpkgpatch example dictionary\r\n\r\n\r\n";
-constexpr char kRecordFormat[] =
-    "\r\ndravn_res_No.%08u\r\n"
-    "dravn_res_ENG_Start\r\n%s\r\ndravn_res_ENG_End\r\n"
-    "dravn_res_CHI_Start\r\n%s\r\ndravn_res_CHI_End\r\n"
-    "dravn_res_Remark00_Start\r\n%s\r\ndravn_res_Remark00_End\r\n";
-constexpr char kDictionaryFooter[] = "\r\n\r\n\r\ndravn_res_All_End\r\n";
 
 void PutU32(Bytes& out, uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
@@ -125,13 +119,8 @@ std::vector<std::vector<std::string>> DictionaryEntries(const ExampleMovie& movi
 std::string DictionaryText(const ExampleMovie& movie) {
   std::string text = kDictionaryHead;
   uint32_t number = 0;
-  for (const auto& e : DictionaryEntries(movie)) {
-    std::vector<char> record(e[0].size() + e[1].size() + e[2].size() + sizeof kRecordFormat + 16);
-    const int n = std::snprintf(record.data(), record.size(), kRecordFormat, number++, e[0].c_str(),
-                                e[1].c_str(), e[2].c_str());
-    text.append(record.data(), static_cast<size_t>(n));
-  }
-  return text + kDictionaryFooter;
+  for (const auto& e : DictionaryEntries(movie)) AppendTxtRecord(text, number++, e[0], e[1], e[2]);
+  return text + kTxtFooter;
 }
 
 bool WriteFile(const std::string& path, const Bytes& bytes) {

@@ -95,6 +95,14 @@ std::string ReasonText(const UnusedReplacement& unused, uint32_t count) {
   return "not named like a replacement file";
 }
 
+// "2 translated, 1 unchanged, 0 untranslated": translated texts differ
+// from the current ones, unchanged ones equal them, untranslated chunks
+// have no record.
+std::string StatusText(const TranslationCounts& status) {
+  return Format("%u translated, %u unchanged, %u untranslated", status.translated,
+                status.unchanged, status.untranslated);
+}
+
 std::string EntryLine(uint32_t index, const PlannedEntry& entry) {
   std::string line = Format("  entry %-8u %-8s  offset %llu, %llu bytes", index,
                             ActionName(entry.action),
@@ -113,10 +121,16 @@ std::string EntryLine(uint32_t index, const PlannedEntry& entry) {
     case PlannedAction::kCopied:
       break;
     case PlannedAction::kMovie:
-      line += Format(": %u subtitle chunks, %u translated", entry.selected, entry.translated);
+      line += Format(": %u subtitle chunks: %s", entry.selected, StatusText(entry.status).c_str());
       break;
   }
   return line + "\n";
+}
+
+void WriteStatusJson(JsonWriter& json, const TranslationCounts& status) {
+  json.NumberMember("translated", status.translated);
+  json.NumberMember("unchanged", status.unchanged);
+  json.NumberMember("untranslated", status.untranslated);
 }
 
 void PrintVerdict(const PlanFindings& found) {
@@ -131,10 +145,14 @@ void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
   PrintPlain(Format("package %s: %u entries\n", found.source.c_str(), plan.header.subFileCount));
   PrintVerdict(found);
   for (uint32_t i = 0; i < plan.entries.size(); ++i) PrintPlain(EntryLine(i, plan.entries[i]));
-  PrintPlain(Format("totals: %u replaced, %u copied, %u movies (%u subtitle chunks, %u "
-                    "translated), %u empty\n",
-                    plan.replaced, plan.copied, plan.movies, plan.selectedChunks,
-                    plan.translatedChunks, plan.empty));
+  PrintPlain(Format("totals: %u replaced, %u copied, %u movies, %u empty\n", plan.replaced,
+                    plan.copied, plan.movies, plan.empty));
+  PrintPlain(Format("subtitles: %u chunks: %s", plan.selectedChunks,
+                    StatusText(plan.subtitles).c_str()));
+  if (!found.dictionary.empty()) {
+    PrintPlain(Format("; %u dictionary records no chunk uses", Count(found.unusedDictEntries.size())));
+  }
+  PrintPlain("\n");
 
   if (found.replacementDir.empty()) {
     PrintPlain("replacement directory: none\n");
@@ -188,6 +206,10 @@ void WriteEntryJson(JsonWriter& json, uint32_t index, const PlannedEntry& entry)
   if (entry.action == PlannedAction::kMovie) {
     json.NumberMember("subtitleChunks", entry.selected);
     json.NumberMember("translatedChunks", entry.translated);
+    json.Key("subtitles");
+    json.BeginObject();
+    WriteStatusJson(json, entry.status);
+    json.EndObject();
   }
   json.EndObject();
 }
@@ -212,6 +234,11 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
   json.BeginArray();
   for (uint32_t i = 0; i < plan.entries.size(); ++i) WriteEntryJson(json, i, plan.entries[i]);
   json.EndArray();
+  json.Key("subtitles");
+  json.BeginObject();
+  WriteStatusJson(json, plan.subtitles);
+  json.NumberMember("unusedRecords", found.unusedDictEntries.size());
+  json.EndObject();
   json.Key("totals");
   json.BeginObject();
   json.NumberMember("replaced", plan.replaced);

@@ -17,7 +17,8 @@
 #include "tools/PoImport.h"
 #include "tools/PoStatistics.h"
 #include "tools/SubtitleCatalog.h"
-#include "tools/ToolFiles.h"
+#include "tools/Files.h"
+#include "tools/DictFileCheck.h"
 #include "tools/TxtDictionaryWriter.h"
 
 namespace vemtra {

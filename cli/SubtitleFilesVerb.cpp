@@ -18,7 +18,7 @@
 #include "cli/TerminalText.h"
 #include "tools/SubtitleExport.h"
 #include "tools/SubtitleImport.h"
-#include "tools/ToolFiles.h"
+#include "tools/Files.h"
 
 namespace vemtra {
 namespace cli {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dict/TBCStringDict.h"
+#include "dict/TxtForm.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/ReferenceModel.h"
 #include "patch/MovieSubtitles.h"
@@ -40,13 +41,7 @@ std::string DictionaryFor(const Bytes& movie, const std::vector<SelectedChunk>& 
   for (const SelectedChunk& chunk : chunks) {
     std::string chi;
     if (!TranslationFor(movie, chunk.offset, &chi)) continue;
-    char number[16];
-    snprintf(number, sizeof number, "%08u", (*records)++);
-    txt += "\r\ndravn_res_No.";
-    txt += number;
-    txt += "\r\ndravn_res_ENG_Start\r\n" + chunk.key + "\r\ndravn_res_ENG_End\r\n";
-    txt += "dravn_res_CHI_Start\r\n" + chi + "\r\ndravn_res_CHI_End\r\n";
-    txt += "dravn_res_Remark00_Start\r\n\r\ndravn_res_Remark00_End\r\n";
+    AppendTxtRecord(txt, (*records)++, chunk.key, chi, "");
   }
   return txt;
 }

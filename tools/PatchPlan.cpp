@@ -24,10 +24,13 @@ void NoteFailure(PatchPlan& plan, PatchOutcome outcome) {
 struct UseMarker {
   TBCStringDict* dict;
   std::vector<bool>* used;
+  TranslationCounts* status;
 };
 
 void MarkTranslation(void* context, const SubtitleChunk& chunk) {
   const UseMarker& marker = *static_cast<UseMarker*>(context);
+  marker.status->Add(StatusOfChunk(
+      std::string_view(reinterpret_cast<const char*>(chunk.text), chunk.textLength), chunk.translation));
   if (chunk.translation == nullptr) return;
   const size_t index = static_cast<size_t>(chunk.translation - marker.dict->entries);
   if (index < marker.used->size()) (*marker.used)[index] = true;
@@ -52,7 +55,7 @@ void PlanCopy(PatchPlan& plan, const char* source, uint32_t index, const EntryEx
   if (readFailed) NoteFailure(plan, PatchOutcome::kSourceReadFailed);
   if (!movie) return;
   entry.action = PlannedAction::kMovie;
-  UseMarker marker{&dict, &plan.dictEntryUsed};
+  UseMarker marker{&dict, &plan.dictEntryUsed, &entry.status};
   MovieSubtitleStats stats{0, 0};
   const TransferStatus status =
       WalkMovieSubtitles(index, MovieInFile(source, entry.sourceOffset, entry.length, window),
@@ -99,6 +102,7 @@ void PlanEntries(PatchPlan& plan, const char* source, const char* dir, PackageIn
         ++plan.movies;
         plan.selectedChunks += entry.selected;
         plan.translatedChunks += entry.translated;
+        plan.subtitles.Add(entry.status);
         break;
     }
     plan.entries.push_back(entry);

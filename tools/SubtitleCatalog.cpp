@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "patch/PackageIndex.h"
-#include "patch/PatchRun.h"
+#include "patch/PatchOutcome.h"
 
 namespace vemtra {
 
