@@ -30,8 +30,6 @@ bool ReadNumber(std::string_view* text, size_t minDigits, size_t maxDigits, uint
   return true;
 }
 
-bool IsBlankLine(std::string_view line) { return TrimTrailingBlanks(line).empty(); }
-
 bool IsCueNumber(std::string_view line) {
   line = TrimTrailingBlanks(line);
   SkipBlanks(&line);
@@ -42,19 +40,18 @@ bool IsCueNumber(std::string_view line) {
   return true;
 }
 
-// "start --> end", anything after the end time ignored.
-bool ReadTimingLine(std::string_view line, uint64_t* start, uint64_t* end) {
+}  // namespace
+
+bool ReadTimingLine(std::string_view line, bool hoursRequired, uint64_t* start, uint64_t* end) {
   SkipBlanks(&line);
-  if (!ReadClock(&line, true, start)) return false;
+  if (!ReadClock(&line, hoursRequired, start)) return false;
   SkipBlanks(&line);
   if (line.substr(0, kArrow.size()) != kArrow) return false;
   line.remove_prefix(kArrow.size());
   SkipBlanks(&line);
-  if (!ReadClock(&line, true, end)) return false;
+  if (!ReadClock(&line, hoursRequired, end)) return false;
   return line.empty() || line.front() == ' ' || line.front() == '\t';
 }
-
-}  // namespace
 
 bool ReadClock(std::string_view* text, bool hoursRequired, uint64_t* ms) {
   std::string_view rest = *text;
@@ -110,7 +107,7 @@ ReadSubtitles ReadSrt(std::string_view text) {
     // text up to a blank line.
     if (IsCueNumber(lines[i]) && i + 1 < lines.size()) ++i;
     ReadCue cue{static_cast<uint32_t>(i + 1), 0, 0, {}};
-    if (!ReadTimingLine(lines[i], &cue.start, &cue.end)) {
+    if (!ReadTimingLine(lines[i], true, &cue.start, &cue.end)) {
       result.problems.push_back(
           {cue.line, "expected a cue number or a timing line 'HH:MM:SS,mmm --> HH:MM:SS,mmm'"});
       while (i < lines.size() && !IsBlankLine(lines[i])) ++i;

@@ -34,6 +34,10 @@ ReadSubtitles ReadSrt(std::string_view text);
 // stores milliseconds, advances *text and returns true.
 bool ReadClock(std::string_view* text, bool hoursRequired, uint64_t* ms);
 
+// A "start --> end" timing line (blanks around the arrow, anything after the
+// end time ignored); the hours of both times required when hoursRequired.
+bool ReadTimingLine(std::string_view line, bool hoursRequired, uint64_t* start, uint64_t* end);
+
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_SRTFILE_H_

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tools/SubtitleFile.h"
 #include "tools/TranslationStatus.h"
 
 namespace vemtra {
@@ -12,20 +13,6 @@ namespace vemtra {
 namespace {
 
 bool IsLeadByte(uint8_t byte) { return byte >= 0x81 && byte <= 0xFE; }
-
-// The lines of a text split at CR LF, LF or CR.
-std::vector<std::string_view> TextLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  lines.push_back(text.substr(start));
-  return lines;
-}
 
 std::string Number(double value) {
   char text[32];
@@ -73,7 +60,7 @@ std::vector<SubtitleWarning> CheckSubtitles(const SubtitleCatalog& catalog, TBCS
                     uint32_t textLine) {
       warnings.push_back(SubtitleWarning{kind, chunk.key, dictIndex, message, value, textLine});
     };
-    const std::vector<std::string_view> lines = TextLines(text);
+    const std::vector<std::string_view> lines = SplitLines(text);
     for (size_t i = 0; i < lines.size(); ++i) {
       const uint32_t length = CountCharacters(lines[i]);
       if (length <= limits.maxLine) continue;

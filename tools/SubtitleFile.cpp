@@ -65,11 +65,9 @@ std::string_view TrimTrailingBlanks(std::string_view line) {
   return line;
 }
 
-std::vector<std::string_view> FileLines(std::string_view text) {
-  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    text.remove_prefix(kByteOrderMark.size());
-  }
+bool IsBlankLine(std::string_view line) { return TrimTrailingBlanks(line).empty(); }
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -82,9 +80,17 @@ std::vector<std::string_view> FileLines(std::string_view text) {
   return lines;
 }
 
+std::vector<std::string_view> FileLines(std::string_view text) {
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  return SplitLines(text);
+}
+
 std::vector<std::string> CueLines(std::string_view utf8) {
   std::vector<std::string> lines;
-  for (std::string_view line : FileLines(utf8)) {
+  for (std::string_view line : SplitLines(utf8)) {
     line = TrimTrailingBlanks(line);
     if (!line.empty()) lines.emplace_back(line);
   }

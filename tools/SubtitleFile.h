@@ -62,12 +62,19 @@ ReadSubtitles ReadSubtitleFile(SubtitleFormat format, std::string_view text);
 // line would end the cue in SubRip and WebVTT).
 std::vector<std::string> CueLines(std::string_view utf8);
 
-// The lines of a file: a UTF-8 byte-order mark skipped, split at CR LF, LF
-// or CR. Shared by the readers.
+// A text split at CR LF, LF or CR; a line break at the very end starts no
+// further line.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+// The lines of a file: a UTF-8 byte-order mark skipped, then SplitLines.
+// Shared by the readers.
 std::vector<std::string_view> FileLines(std::string_view text);
 
 // A line's text without its trailing spaces and tabs.
 std::string_view TrimTrailingBlanks(std::string_view line);
+
+// True for a line of nothing but spaces and tabs.
+bool IsBlankLine(std::string_view line);
 
 }  // namespace vemtra
 

@@ -12,26 +12,9 @@ namespace {
 constexpr std::string_view kSignature = "WEBVTT";
 constexpr std::string_view kArrow = "-->";
 
-bool IsBlankLine(std::string_view line) { return TrimTrailingBlanks(line).empty(); }
-
-void SkipBlanks(std::string_view* text) {
-  while (!text->empty() && (text->front() == ' ' || text->front() == '\t')) text->remove_prefix(1);
-}
-
 bool StartsBlock(std::string_view line, std::string_view word) {
   if (line.substr(0, word.size()) != word) return false;
   return line.size() == word.size() || line[word.size()] == ' ' || line[word.size()] == '\t';
-}
-
-bool ReadTimingLine(std::string_view line, uint64_t* start, uint64_t* end) {
-  SkipBlanks(&line);
-  if (!ReadClock(&line, false, start)) return false;
-  SkipBlanks(&line);
-  if (line.substr(0, kArrow.size()) != kArrow) return false;
-  line.remove_prefix(kArrow.size());
-  SkipBlanks(&line);
-  if (!ReadClock(&line, false, end)) return false;
-  return line.empty() || line.front() == ' ' || line.front() == '\t';
 }
 
 std::string Escape(const std::string& line) {
@@ -159,7 +142,7 @@ ReadSubtitles ReadVtt(std::string_view text) {
     // An identifier line, when the first line holds no "-->".
     const size_t timing = firstIsTiming ? blockStart : blockStart + 1;
     ReadCue cue{static_cast<uint32_t>(timing + 1), 0, 0, {}};
-    if (timing >= blockEnd || !ReadTimingLine(lines[timing], &cue.start, &cue.end)) {
+    if (timing >= blockEnd || !ReadTimingLine(lines[timing], false, &cue.start, &cue.end)) {
       result.problems.push_back(
           {static_cast<uint32_t>((timing < blockEnd ? timing : blockStart) + 1),
            "expected a cue timing line 'HH:MM:SS.mmm --> HH:MM:SS.mmm'"});

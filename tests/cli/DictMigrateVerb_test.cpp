@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PackageBuilder.h"
@@ -31,17 +30,6 @@ Bytes Movie(const std::vector<Line>& lines, std::vector<size_t>* subs) {
   }
   movie.TypicalEnd();
   return movie.bytes();
-}
-
-std::vector<std::pair<std::string, std::string>> RecordsOf(const std::string& path) {
-  TBCStringDict dict;
-  dict.LoadFromTXTText(ReadText(path).c_str());
-  std::vector<std::pair<std::string, std::string>> records;
-  for (uint32_t i = 0; i < dict.entryCount; ++i) {
-    records.emplace_back(std::string(dict.entries[i].eng, dict.entries[i].engLen),
-                         std::string(dict.entries[i].chi, dict.entries[i].chiLen));
-  }
-  return records;
 }
 
 // "你好", "再见", "是", "跑" in code page 936.
@@ -111,7 +99,7 @@ TEST_F(DictMigrateVerbTest, CarriesTranslationsAcrossShiftedRetimedAndShortenedM
   ASSERT_EQ(0, run.status) << run.out << run.err;
   EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{
                 {newKey(3, 0), kHello}, {newKey(3, 1), kYes}, {newKey(5, 0), kRun}}),
-            RecordsOf(out));
+            DictionaryRecords(out));
   EXPECT_EQ(before, ReadText(dictionary));
 
   EXPECT_TRUE(TextContains(run.out, "carried exactly: 2\n")) << run.out;
@@ -173,7 +161,7 @@ TEST_F(DictMigrateVerbTest, AmbiguousTextIsLeftBehindAndEqualMoviesPairInOrder) 
   EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{
                 {SubtitleKeyOf(1, 0, movie.data() + subs[0]), kHello},
                 {SubtitleKeyOf(2, 0, movie.data() + subs[0]), kBye}}),
-            RecordsOf(out));
+            DictionaryRecords(out));
 }
 
 }  // namespace

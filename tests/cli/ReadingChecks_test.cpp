@@ -15,12 +15,6 @@ namespace vemtra {
 namespace test {
 namespace {
 
-std::string Chinese(size_t n) {
-  std::string text;
-  for (size_t i = 0; i < n; ++i) text += "\xD6\xD0";
-  return text;
-}
-
 class ReadingChecksTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -38,7 +32,7 @@ class ReadingChecksTest : public testing::Test {
     // Record 0 (text on line 7): a line of 17 characters, 18.9 a second.
     // Record 1 (text on line 18): 8 characters in 0.9 s, 8.9 a second.
     dictionary_ = tmp_.File("dictionary.txt");
-    WriteText(dictionary_, TxtRecords({{keys_[0], Chinese(17)}, {keys_[1], Chinese(8)}}));
+    WriteText(dictionary_, TxtRecords({{keys_[0], Cp936Characters(17)}, {keys_[1], Cp936Characters(8)}}));
   }
   VerbRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
 

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PackageBuilder.h"
@@ -189,18 +188,6 @@ void EditFile(const std::string& path, const std::string& from, const std::strin
   WriteText(path, text);
 }
 
-// The records of a TXT dictionary as (key, translation) pairs, in file order.
-std::vector<std::pair<std::string, std::string>> RecordsOf(const std::string& path) {
-  TBCStringDict dict;
-  dict.LoadFromTXTText(ReadText(path).c_str());
-  std::vector<std::pair<std::string, std::string>> records;
-  for (uint32_t i = 0; i < dict.entryCount; ++i) {
-    records.emplace_back(std::string(dict.entries[i].eng, dict.entries[i].engLen),
-                         std::string(dict.entries[i].chi, dict.entries[i].chiLen));
-  }
-  return records;
-}
-
 TEST_F(SubtitleFilesVerbTest, ImportOfAnEditedFileTranslatesExactlyTheEditedLine) {
   // The first cue's two lines become Chinese; the source uses CR LF, so
   // the record does too. Every other cue (and the left-out chunks) stays.
@@ -222,7 +209,7 @@ TEST_F(SubtitleFilesVerbTest, ImportOfAnEditedFileTranslatesExactlyTheEditedLine
     const VerbRun run = Run({"subtitles", "import", package_, dir, out});
     ASSERT_EQ(0, run.status) << c.format << ": " << run.err;
     EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{fixture_.Key(1, 0), translation}}),
-              RecordsOf(out))
+              DictionaryRecords(out))
         << c.format;
   }
 
@@ -249,7 +236,7 @@ TEST_F(SubtitleFilesVerbTest, BilingualImportTakesTheLinesAfterTheOriginal) {
                 {fixture_.Key(1, 1), kWorld936},
                 {fixture_.Key(1, 4), "Late, translated."},
                 {fixture_.Key(3, 0), kWorld936}}),
-            RecordsOf(out));
+            DictionaryRecords(out));
 }
 
 TEST_F(SubtitleFilesVerbTest, ImportRefusesWhatThePatchCannotKeep) {

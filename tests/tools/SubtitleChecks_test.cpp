@@ -5,18 +5,14 @@
 
 #include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
+#include "tests/support/TxtRecords.h"
 #include "tools/SubtitleCatalog.h"
 #include "tools/SubtitleChecks.h"
 
 namespace vemtra {
 namespace {
 
-// n Chinese characters in code page 936 ("中" repeated).
-std::string Chinese(size_t n) {
-  std::string text;
-  for (size_t i = 0; i < n; ++i) text += "\xD6\xD0";
-  return text;
-}
+using test::Cp936Characters;
 
 CatalogChunk Chunk(uint32_t counter, uint32_t interval, uint32_t duration, const std::string& text) {
   CatalogChunk chunk{};
@@ -41,16 +37,16 @@ TEST(SubtitleChecksTest, EachLimitFromItsOwnCase) {
   using K = SubtitleWarningKind;
   const std::vector<Case> cases = {
       {"9 characters a second, two lines of 9: at the limits", 1000, 2000,
-       Chinese(9) + "\r\n" + Chinese(9), {}},
-      {"9.5 characters a second", 1000, 2000, Chinese(10) + "\r\n" + Chinese(9), {K::kReadingSpeed}},
-      {"a line of 17 characters", 1000, 10000, Chinese(17), {K::kLineLength}},
-      {"the second line too long", 1000, 10000, Chinese(3) + "\n" + Chinese(17), {K::kLineLength}},
-      {"ASCII and Chinese count alike", 1000, 10000, "OK " + Chinese(14), {K::kLineLength}},
-      {"shown for 800 ms", 1000, 800, Chinese(2), {K::kShortDisplay}},
-      {"25 thirtieths of a second: 833 ms", 30, 25, Chinese(2), {}},
-      {"24 thirtieths of a second: 800 ms", 30, 24, Chinese(2), {K::kShortDisplay}},
-      {"no time base", 0, 100, Chinese(2), {K::kNoTimeBase}},
-      {"a zero duration", 1000, 0, Chinese(2), {K::kShortDisplay, K::kReadingSpeed}},
+       Cp936Characters(9) + "\r\n" + Cp936Characters(9), {}},
+      {"9.5 characters a second", 1000, 2000, Cp936Characters(10) + "\r\n" + Cp936Characters(9), {K::kReadingSpeed}},
+      {"a line of 17 characters", 1000, 10000, Cp936Characters(17), {K::kLineLength}},
+      {"the second line too long", 1000, 10000, Cp936Characters(3) + "\n" + Cp936Characters(17), {K::kLineLength}},
+      {"ASCII and Chinese count alike", 1000, 10000, "OK " + Cp936Characters(14), {K::kLineLength}},
+      {"shown for 800 ms", 1000, 800, Cp936Characters(2), {K::kShortDisplay}},
+      {"25 thirtieths of a second: 833 ms", 30, 25, Cp936Characters(2), {}},
+      {"24 thirtieths of a second: 800 ms", 30, 24, Cp936Characters(2), {K::kShortDisplay}},
+      {"no time base", 0, 100, Cp936Characters(2), {K::kNoTimeBase}},
+      {"a zero duration", 1000, 0, Cp936Characters(2), {K::kShortDisplay, K::kReadingSpeed}},
   };
   for (const Case& c : cases) {
     SubtitleCatalog catalog;
@@ -70,11 +66,11 @@ TEST(SubtitleChecksTest, OnlyTranslatedChunksAreChecked) {
   // All three are far too fast; the untranslated one and the one whose
   // record repeats the current text show what the game already shows.
   SubtitleCatalog catalog;
-  catalog.chunks = {Chunk(0, 1000, 100, Chinese(8)), Chunk(1, 1000, 100, Chinese(8)),
-                    Chunk(2, 1000, 100, Chinese(8))};
+  catalog.chunks = {Chunk(0, 1000, 100, Cp936Characters(8)), Chunk(1, 1000, 100, Cp936Characters(8)),
+                    Chunk(2, 1000, 100, Cp936Characters(8))};
   TBCStringDict dict;
-  dict.AddEntry(catalog.chunks[1].key.c_str(), Chinese(8).c_str(), "");
-  dict.AddEntry(catalog.chunks[2].key.c_str(), Chinese(7).c_str(), "");
+  dict.AddEntry(catalog.chunks[1].key.c_str(), Cp936Characters(8).c_str(), "");
+  dict.AddEntry(catalog.chunks[2].key.c_str(), Cp936Characters(7).c_str(), "");
   SubtitleLimits limits;
   limits.maxCps = 100;  // only the display time
   const std::vector<SubtitleWarning> warnings = CheckSubtitles(catalog, dict, limits);
