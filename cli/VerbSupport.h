@@ -34,8 +34,8 @@ bool HandleVerbHelp(int argc, char** argv);
 // The command line of a verb with its options taken out.
 struct VerbArguments {
   std::vector<std::string> operands;
-  bool json = false;        // --json was given
-  std::string badOption;    // the first option that is not known, if any
+  bool json = false;      // --json was given
+  std::string badOption;  // the first option that is not known, if any
 };
 
 // Splits argv[1..argc) into operands and options; allowJson tells whether

@@ -43,23 +43,6 @@ const std::string& SortedDictionary() {
   return text;
 }
 
-enum Operation {
-  kMatchPiece,
-  kMatchPartOfKey,
-  kAddEntry,
-  kInsertEmpty,
-  kSetEng,
-  kSetChi,
-  kSetRemark,
-  kLookups,
-  kRelease,
-  kLoadText,
-  kTrim,
-  kSaveAndLoad,
-  kReload,
-  kOperationCount
-};
-
 std::string Trimmed(const std::string& s) {
   const size_t first = s.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();

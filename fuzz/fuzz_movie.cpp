@@ -13,6 +13,7 @@
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/ReferenceModel.h"
 #include "patch/MovieSubtitles.h"
+#include "sample/Usm.h"
 #include "util/ByteBuffer.h"
 
 namespace {
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t prefix = size % 5;
   Bytes file(prefix, 0xEE);
   file.insert(file.end(), movie.begin(), movie.end());
-  file.insert(file.end(), {'@', 'S', 'B', 'T', 0, 0, 0, 0x40});
+  sample::AppendUsmChunkHead(file, "@SBT", 0x40);  // a chunk head whose body is missing
   const std::string source = ScratchDir() + "/source.bin";
   FUZZ_CHECK(WriteFileBytes(source, file));
   const std::string out = ScratchDir() + "/streamed.bin";

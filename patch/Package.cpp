@@ -10,10 +10,7 @@ namespace vemtra {
 
 namespace {
 
-// The FXFG record of the extra table, and the patch of its last four bytes.
-constexpr uint32_t kFxfgRecordSize = 16;
-constexpr uint8_t kFxfgRecord[kFxfgRecordSize] = {'F', 'X', 'F', 'G', 0, 0, 0, 0,
-                                                  0,   0,   0,   0,   0xC9, 0x77, 0x05, 0x00};
+// The patch of the FXFG record's last four bytes.
 constexpr uint32_t kFxfgValueOffset = 12;
 constexpr uint8_t kFxfgPatchedValue[4] = {0x00, 0x01, 0x00, 0x01};
 // The search skips the first 16 bytes of the extra table.

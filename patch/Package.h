@@ -77,6 +77,11 @@ EntryExtent ComputeEntryExtent(ByteBuffer& table, uint32_t index, uint32_t count
 // data offset lies in index order within the package.
 uint32_t FirstInvalidExtent(ByteBuffer& table, uint32_t count, uint64_t sourceSize);
 
+// The FXFG record of the extra table as a package holds it before a run.
+constexpr uint32_t kFxfgRecordSize = 16;
+constexpr uint8_t kFxfgRecord[kFxfgRecordSize] = {'F', 'X', 'F', 'G', 0, 0, 0, 0,
+                                                  0,   0,   0,   0,   0xC9, 0x77, 0x05, 0x00};
+
 // Patches the first FXFG record ("FXFG", eight zero bytes, C9 77 05 00) that
 // starts at least 16 bytes into the extra table (which begins at infoSize)
 // and lies wholly within the table: its last four bytes become 00 01 00 01.

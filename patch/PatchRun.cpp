@@ -58,8 +58,8 @@ void PrintText(const char* text) {
 
 // "\r进度：index / count,percent%": the division by the single-precision
 // count and the multiplication are done in double precision. The count goes
-// through float on purpose: the printed percentages of large packages are
-// those of the host contract, so the rounding must stay.
+// through float on purpose: the host contract fixes the printed line, and for
+// counts above 2^24 the float rounding shows in it, so it must stay.
 void PrintProgress(uint32_t index, uint32_t count, float countAsFloat) {
   char line[128];
   const double percent = static_cast<double>(index) / static_cast<double>(countAsFloat) * 100.0;

@@ -31,8 +31,7 @@ CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& di
     return checked;
   }
   ScratchFile scratch;
-  checked.report = CheckTxtDictionary(text.data(), text.size() - 1, dict,
-                                      scratch.path());
+  checked.report = CheckTxtDictionary(text.data(), text.size() - 1, dict, scratch.path());
   checked.lines = CheckDictionaryLines(std::string_view(text.data(), text.size() - 1), dict);
   return checked;
 }

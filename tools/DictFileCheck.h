@@ -15,7 +15,7 @@ namespace vemtra {
 
 // A dictionary file as the checks saw it.
 struct CheckedDictionary {
-  bool binary = false;  // read in the binary form
+  bool binary = false;                                       // read in the binary form
   DictionaryFileState state = DictionaryFileState::kNoPath;  // the TXT form's read
   uint64_t fileSize = 0;
   DictCheckReport report;

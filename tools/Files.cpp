@@ -20,7 +20,8 @@ constexpr int kScratchNameAttempts = 100;
 bool PathExists(const std::string& path) {
   std::error_code error;
   return std::filesystem::symlink_status(path, error).type() !=
-         std::filesystem::file_type::not_found && !error;
+             std::filesystem::file_type::not_found &&
+         !error;
 }
 
 std::vector<std::string> ListDirectory(const std::string& dir, bool* exists) {

@@ -77,17 +77,29 @@ void AppendCoded(Bytes& out, Value value, void (*store)(uint8_t*, Value)) {
 }  // namespace internal
 
 template <typename Bytes>
-void AppendLE16(Bytes& out, uint16_t v) { internal::AppendCoded<2>(out, v, StoreLE16); }
+void AppendLE16(Bytes& out, uint16_t v) {
+  internal::AppendCoded<2>(out, v, StoreLE16);
+}
 template <typename Bytes>
-void AppendBE16(Bytes& out, uint16_t v) { internal::AppendCoded<2>(out, v, StoreBE16); }
+void AppendBE16(Bytes& out, uint16_t v) {
+  internal::AppendCoded<2>(out, v, StoreBE16);
+}
 template <typename Bytes>
-void AppendLE32(Bytes& out, uint32_t v) { internal::AppendCoded<4>(out, v, StoreLE32); }
+void AppendLE32(Bytes& out, uint32_t v) {
+  internal::AppendCoded<4>(out, v, StoreLE32);
+}
 template <typename Bytes>
-void AppendBE32(Bytes& out, uint32_t v) { internal::AppendCoded<4>(out, v, StoreBE32); }
+void AppendBE32(Bytes& out, uint32_t v) {
+  internal::AppendCoded<4>(out, v, StoreBE32);
+}
 template <typename Bytes>
-void AppendLE64(Bytes& out, uint64_t v) { internal::AppendCoded<8>(out, v, StoreLE64); }
+void AppendLE64(Bytes& out, uint64_t v) {
+  internal::AppendCoded<8>(out, v, StoreLE64);
+}
 template <typename Bytes>
-void AppendBE64(Bytes& out, uint64_t v) { internal::AppendCoded<8>(out, v, StoreBE64); }
+void AppendBE64(Bytes& out, uint64_t v) {
+  internal::AppendCoded<8>(out, v, StoreBE64);
+}
 
 }  // namespace vemtra
 
