@@ -246,7 +246,9 @@ void LineChecker::OnMarker(const Line& line, Marker m) {
     chiLines_ = 0;
     chiHasText_ = false;
   }
-  state_ = After(m);
+  // A section marker outside a record starts nothing; any other marker
+  // resumes the reading from its place.
+  if (fits || state_ != kOutside) state_ = After(m);
 }
 
 void LineChecker::OnText(const Line& line) {

@@ -120,7 +120,7 @@ std::string ReadQuoted(std::string_view rest, std::string& out) {
       case 'b': out.push_back('\b'); break;
       case 'f': out.push_back('\f'); break;
       case 'v': out.push_back('\v'); break;
-      case '\\': case '"': case '\'': case '?': out.push_back(e); break;
+      case '\\': case '"': out.push_back(e); break;
       case 'x': {
         int value = 0, digits = 0;
         while (i < rest.size() && digits < 2 && HexValue(rest[i]) >= 0) {
@@ -145,7 +145,10 @@ std::string ReadQuoted(std::string_view rest, std::string& out) {
         return std::string("invalid escape sequence \\") + e;
     }
   }
-  if (!TrimBlanks(rest.substr(i)).empty()) return "text after the closing quote";
+  // Another string may follow on the same line; it is joined on.
+  const std::string_view after = TrimBlanks(rest.substr(i));
+  if (!after.empty() && after[0] == '"') return ReadQuoted(after, out);
+  if (!after.empty()) return "text after the closing quote";
   return std::string();
 }
 
@@ -238,7 +241,9 @@ void PoReader::Comment(uint32_t number, std::string_view line) {
   inObsolete_ = false;
   if (!started_) entryLine_ = number;
   started_ = true;
-  std::string_view body = line.substr(mark == ' ' || line.size() == 1 ? 1 : 2);
+  const bool marked = mark == kExtractedMark || mark == kReferenceMark || mark == kFlagMark ||
+                      mark == kPreviousMark;
+  std::string_view body = line.substr(marked ? 2 : 1);
   if (!body.empty() && body[0] == ' ') body.remove_prefix(1);
   switch (mark) {
     case kExtractedMark:

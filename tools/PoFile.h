@@ -16,12 +16,13 @@
 //   msgstr "translation"
 //   #~ msgid "..."                   (an obsolete entry; every line starts with #~)
 //
-// A string is one or more double-quoted parts on consecutive lines, joined
-// without separator. Escapes inside the quotes follow C: \n \t \r \a \b \f
-// \v \\ \" \' \?, up to three octal digits \ooo and \xHH. The entry with an
-// empty msgid and no msgctxt is the header; its msgstr holds "Name: value"
-// lines, among them "Content-Type: text/plain; charset=NAME", the encoding of
-// every string of the file.
+// A string is one or more double-quoted parts on consecutive lines (or on
+// one line), joined without separator. Escapes inside the quotes are those
+// of C that gettext accepts: \n \t \r \a \b \f \v \\ \", up to three octal
+// digits \ooo and \xHH. The entry with an empty msgid and no msgctxt is the
+// header; its msgstr holds "Name: value" lines, among them
+// "Content-Type: text/plain; charset=NAME", the encoding of every string of
+// the file.
 //
 // The reader works on bytes: it finds the header's charset first, converts
 // a file in another charset to UTF-8 through the system's converter and then
