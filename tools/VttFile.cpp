@@ -1,7 +1,5 @@
 #include "tools/VttFile.h"
 
-#include <cstdlib>
-
 #include "tools/SrtFile.h"
 #include "tools/SubtitleTiming.h"
 
@@ -68,12 +66,21 @@ bool DecodeReference(std::string_view name, std::string* out) {
   }
   if (name.size() < 2 || name[0] != '#') return false;
   const bool hex = name[1] == 'x' || name[1] == 'X';
-  const std::string digits(name.substr(hex ? 2 : 1));
+  const std::string_view digits = name.substr(hex ? 2 : 1);
   if (digits.empty() || digits.size() > 8) return false;
-  char* end = nullptr;
-  const unsigned long code = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
-  if (*end != '\0') return false;
-  AppendUtf8(static_cast<uint32_t>(code), out);
+  uint32_t code = 0;
+  for (char c : digits) {
+    uint32_t digit = 16;
+    if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
+    if (hex && c >= 'a' && c <= 'f') digit = static_cast<uint32_t>(c - 'a' + 10);
+    if (hex && c >= 'A' && c <= 'F') digit = static_cast<uint32_t>(c - 'A' + 10);
+    if (digit >= (hex ? 16u : 10u)) return false;
+    code = code * (hex ? 16 : 10) + digit;
+  }
+  // A control character (a line break among them) has no place in a line of
+  // cue text; such a reference stays as written.
+  if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return false;
+  AppendUtf8(code, out);
   return true;
 }
 

@@ -16,7 +16,8 @@
 // STYLE and REGION blocks, takes MM:SS.mmm times without hours and cue
 // settings after the end time, ignores cue identifiers, removes tags such as
 // <i> or <c.name> from the text and decodes the character references
-// &amp; &lt; &gt; &nbsp; &lrm; &rlm; and &#N; / &#xN;.
+// &amp; &lt; &gt; &nbsp; &lrm; &rlm; and &#N; / &#xN; (but for control
+// characters, which stay as written).
 #ifndef VEMTRA_TOOLS_VTTFILE_H_
 #define VEMTRA_TOOLS_VTTFILE_H_
 
