@@ -65,8 +65,7 @@ std::vector<Bytes> SplitChunks(const Bytes& movie) {
   std::vector<Bytes> chunks;
   size_t at = 0;
   while (at + 8 <= movie.size()) {
-    const size_t length = 8 + (size_t{movie[at + 4]} << 24 | size_t{movie[at + 5]} << 16 |
-                               size_t{movie[at + 6]} << 8 | size_t{movie[at + 7]});
+    const size_t length = 8 + size_t{LoadU32BE(&movie[at + 4])};
     if (length > movie.size() - at) break;
     chunks.push_back(ChunkAt(movie, at));
     at += length;
