@@ -11,7 +11,6 @@
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "tools/DictMigrate.h"
-#include "tools/PoImport.h"
 #include "tools/SubtitleChecks.h"
 
 namespace vemtra {
@@ -60,7 +59,7 @@ int RunDictMigrateVerb(int argc, char** argv) {
   std::vector<DictionaryRecord> records;
   for (const CarriedRecord& carried : migration.carried) {
     const DictEntry& entry = dict.entries[carried.record];
-    std::string remark = ImportedRemark(*carried.newChunk);
+    std::string remark = TranslatedRecordRemark(*carried.newChunk);
     if (carried.byTextOnly) remark += "; carried by its text only from " + carried.oldKey;
     records.push_back(
         DictionaryRecord{carried.newChunk->key, std::string(entry.chi, entry.chiLen), remark});

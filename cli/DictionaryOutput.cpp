@@ -10,7 +10,9 @@ namespace cli {
 int WriteCheckedDictionary(const char* verbName, const std::string& out,
                            const std::vector<DictionaryRecord>& records,
                            const std::string& emptyReason) {
-  switch (WriteTxtDictionary(out, records)) {
+  TBCStringDict writtenBack;
+  CheckedDictionary checked;
+  switch (WriteCheckedTxtDictionary(out, records, writtenBack, &checked)) {
     case DictionaryWrite::kWritten:
       break;
     case DictionaryWrite::kEmpty:
@@ -19,15 +21,10 @@ int WriteCheckedDictionary(const char* verbName, const std::string& out,
       return Fail(verbName, out + ": already exists; the dictionary goes to a new file");
     case DictionaryWrite::kFailed:
       return Fail(verbName, out + ": could not be written");
-  }
-  // The dictionary is checked as the run will read it.
-  TBCStringDict writtenBack;
-  const CheckedDictionary checked = CheckDictionaryFile(out, writtenBack, false);
-  if (HasDictionaryProblems(checked)) {
-    PrintPlain("the written dictionary has problems:\n");
-    PrintDictionaryCheck(checked, writtenBack);
-    DeleteFileA(out.c_str());
-    return Fail(verbName, out + ": removed again");
+    case DictionaryWrite::kProblems:
+      PrintPlain("the written dictionary has problems:\n");
+      PrintDictionaryCheck(checked, writtenBack);
+      return Fail(verbName, out + ": removed again");
   }
   return kExitSuccess;
 }

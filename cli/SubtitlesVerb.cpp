@@ -14,19 +14,13 @@
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
 #include "patch/PatchRun.h"
+#include "tools/SubtitleTiming.h"
 #include "util/FileRegion.h"
 
 namespace vemtra {
 namespace cli {
 
 namespace {
-
-// Positions in SubtitleChunk::words of the subtitle payload's own time
-// words: its time base (units per second), its start time and its
-// duration.
-constexpr uint32_t kIntervalWord = 7;
-constexpr uint32_t kStartWord = 8;
-constexpr uint32_t kDurationWord = 9;
 
 // Collects the template's records during the walk.
 struct TemplateBuilder {
@@ -39,7 +33,8 @@ struct TemplateBuilder {
 std::string RemarkFor(const SubtitleChunk& chunk) {
   return Format("entry %u, subtitle %u, chunk at offset %llu; start %u, duration %u, interval %u",
                 chunk.entryIndex, chunk.counter, static_cast<unsigned long long>(chunk.offset),
-                chunk.words[kStartWord], chunk.words[kDurationWord], chunk.words[kIntervalWord]);
+                chunk.words[kSubtitleStartWord], chunk.words[kSubtitleDurationWord],
+                chunk.words[kSubtitleIntervalWord]);
 }
 
 void AddTemplateRecord(void* context, const SubtitleChunk& chunk) {

@@ -81,18 +81,13 @@ void Importer::Entry(const PoMessage& m) {
     ++out_.unchanged;
     return;
   }
-  out_.records.push_back(DictionaryRecord{chunk->key, converted.text, ImportedRemark(*chunk)});
+  out_.records.push_back(DictionaryRecord{chunk->key, converted.text, TranslatedRecordRemark(*chunk)});
 }
 
 }  // namespace
 
 bool PoImport::HasErrors() const {
   return std::any_of(findings.begin(), findings.end(), [](const PoImportFinding& f) { return f.error; });
-}
-
-std::string ImportedRemark(const CatalogChunk& chunk) {
-  return "entry " + std::to_string(chunk.entryIndex) + ", subtitle " + std::to_string(chunk.counter) +
-         "; time " + FormatTimeSpan(chunk.timing) + "; source: " + chunk.text;
 }
 
 PoImport ImportPo(const PoCatalog& po, const SubtitleCatalog& catalog, const PoImportOptions& options) {

@@ -53,10 +53,6 @@ struct PoImport {
 // std::bad_alloc.
 PoImport ImportPo(const PoCatalog& po, const SubtitleCatalog& catalog, const PoImportOptions& options);
 
-// The remark an imported record carries: where the chunk is, its time and
-// its source text.
-std::string ImportedRemark(const CatalogChunk& chunk);
-
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_POIMPORT_H_

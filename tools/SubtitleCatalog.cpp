@@ -45,6 +45,11 @@ const CatalogChunk* SubtitleCatalog::Find(const std::string& key) const {
   return at != chunks.end() && at->key == key ? &*at : nullptr;
 }
 
+std::string TranslatedRecordRemark(const CatalogChunk& chunk) {
+  return "entry " + std::to_string(chunk.entryIndex) + ", subtitle " + std::to_string(chunk.counter) +
+         "; time " + FormatTimeSpan(chunk.timing) + "; source: " + chunk.text;
+}
+
 CatalogRead ReadSubtitleCatalog(const char* path, SubtitleCatalog* catalog, std::string* refusal) {
   *catalog = SubtitleCatalog();
   PackageIndex index;

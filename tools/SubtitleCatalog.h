@@ -37,6 +37,11 @@ struct SubtitleCatalog {
   const CatalogChunk* Find(const std::string& key) const;
 };
 
+// The remark of a dictionary record that translates chunk: where the chunk
+// is, its time on screen and its source text (code page 936), so that the
+// dictionary alone shows what was translated.
+std::string TranslatedRecordRemark(const CatalogChunk& chunk);
+
 enum class CatalogRead {
   kOk,
   kNotAPackage,  // the run would refuse the package; *refusal says why

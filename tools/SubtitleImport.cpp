@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "tools/PoImport.h"
 #include "tools/SubtitleExport.h"
 #include "tools/SubtitleTiming.h"
 #include "tools/TranslationText.h"
@@ -151,7 +150,7 @@ void FileImporter::Cue(const ReadCue& cue, const CatalogChunk& chunk) {
     ++out_.unchanged;
     return;
   }
-  out_.records.push_back(DictionaryRecord{chunk.key, converted.text, ImportedRemark(chunk)});
+  out_.records.push_back(DictionaryRecord{chunk.key, converted.text, TranslatedRecordRemark(chunk)});
 }
 
 }  // namespace

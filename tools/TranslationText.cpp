@@ -65,10 +65,9 @@ std::vector<UnwritableCharacter> FindUnwritable(std::string_view utf8) {
 
 }  // namespace
 
-TranslatorText Cp936ToTranslatorText(std::string_view cp936) {
+std::string Cp936ToUtf8Text(std::string_view cp936, bool* lossless) {
   ConvertedText converted{std::string(), true};
   if (!ConvertText(cp936, kEncodingCp936, kEncodingUtf8, kUtf8ReplacementCharacter, &converted)) {
-    // Without a converter only ASCII passes.
     converted = ConvertedText{std::string(), true};
     for (char c : cp936) {
       if (static_cast<uint8_t>(c) < 0x80) {
@@ -79,7 +78,14 @@ TranslatorText Cp936ToTranslatorText(std::string_view cp936) {
       }
     }
   }
-  return TranslatorText{CrLfToLf(converted.text), converted.lossless};
+  if (lossless != nullptr) *lossless = converted.lossless;
+  return std::move(converted.text);
+}
+
+TranslatorText Cp936ToTranslatorText(std::string_view cp936) {
+  bool lossless = true;
+  const std::string utf8 = Cp936ToUtf8Text(cp936, &lossless);
+  return TranslatorText{CrLfToLf(utf8), lossless};
 }
 
 LineBreaks LineBreaksOf(std::string_view text) {

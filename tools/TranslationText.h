@@ -20,6 +20,11 @@ namespace vemtra {
 // U+FFFD, what an unconvertible byte becomes in UTF-8.
 constexpr char kUtf8ReplacementCharacter[] = "\xEF\xBF\xBD";
 
+// A code page 936 text in UTF-8, every byte that starts no character of the
+// code page as U+FFFD (*lossless, when given, tells whether there was any).
+// Without a converter in the system only ASCII passes.
+std::string Cp936ToUtf8Text(std::string_view cp936, bool* lossless = nullptr);
+
 // A code page 936 text in UTF-8, its CR LF turned into LF. lossless is
 // false when some bytes are not valid code page 936 (each became U+FFFD).
 struct TranslatorText {

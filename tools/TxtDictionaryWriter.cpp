@@ -26,4 +26,15 @@ DictionaryWrite WriteTxtDictionary(const std::string& path, const std::vector<Di
   return DictionaryWrite::kWritten;
 }
 
+DictionaryWrite WriteCheckedTxtDictionary(const std::string& path,
+                                          const std::vector<DictionaryRecord>& records,
+                                          TBCStringDict& dict, CheckedDictionary* checked) {
+  const DictionaryWrite written = WriteTxtDictionary(path, records);
+  if (written != DictionaryWrite::kWritten) return written;
+  *checked = CheckDictionaryFile(path, dict, false);
+  if (!HasDictionaryProblems(*checked)) return DictionaryWrite::kWritten;
+  DeleteFileA(path.c_str());
+  return DictionaryWrite::kProblems;
+}
+
 }  // namespace vemtra

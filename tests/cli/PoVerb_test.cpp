@@ -331,6 +331,15 @@ TEST_F(PoVerbTest, ImportRefusesWhatWouldPutWrongTextIntoTheGame) {
   }
   EXPECT_EQ(original_, ReadBytes(package_));
 
+  // A translation holding a marker line would cut the dictionary: the
+  // written file fails its check and is removed again.
+  const std::string marker = tmp_.File("marker.po");
+  WriteText(marker, header + Entry(Key(1, 2), "msgid \"two\\nlines\"\nmsgstr \"a\\ndravn_res_CHI_End\\nb\""));
+  const VerbRun cut = Run({"po", "import", package_, marker, tmp_.File("marker.txt")});
+  EXPECT_EQ(1, cut.status);
+  EXPECT_TRUE(TextContains(cut.out, "the written dictionary has problems")) << cut.out;
+  EXPECT_FALSE(FileExists(tmp_.File("marker.txt")));
+
   // Nothing translated: nothing to import, and an existing OUT is kept.
   const std::string po = tmp_.File("empty.po");
   ASSERT_EQ(0, Run({"po", "export", package_, po}).status);
