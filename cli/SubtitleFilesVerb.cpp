@@ -124,9 +124,16 @@ int RunSubtitleExport(int argc, char** argv) {
   std::filesystem::create_directories(dir, error);
   if (error) return Fail(kVerb, dir + ": cannot create the directory");
 
+  // A failed write takes the files of this export with it; no other file
+  // is touched.
+  std::vector<std::string> written;
   for (const ExportedFile& file : exported.files) {
     const std::string path = (std::filesystem::path(dir) / file.name).string();
-    if (!WriteNewFile(path, file.content)) return Fail(kVerb, path + ": could not be written");
+    if (!WriteNewFile(path, file.content)) {
+      for (const std::string& done : written) DeleteFileA(done.c_str());
+      return Fail(kVerb, path + ": could not be written; nothing was left in " + dir);
+    }
+    written.push_back(path);
   }
   for (const ExportNote& note : exported.notes) {
     PrintPlain(Format("%s: subtitle %u (%s): %s\n", note.file.c_str(), note.counter,
