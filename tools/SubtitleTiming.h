@@ -10,14 +10,18 @@
 #include <string>
 
 #include "patch/MovieSubtitles.h"
+#include "patch/UsmChunk.h"
 
 namespace vemtra {
 
-// Positions in SubtitleChunk::words (chunk offsets 0x24, 0x28 and 0x2C) of
-// the payload's interval, start time and duration.
-constexpr uint32_t kSubtitleIntervalWord = 7;
-constexpr uint32_t kSubtitleStartWord = 8;
-constexpr uint32_t kSubtitleDurationWord = 9;
+// Chunk offsets of the payload's interval, start time and duration, and
+// their positions in SubtitleChunk::words (the key words from 0x08).
+constexpr uint32_t kSubtitleIntervalOffset = 0x24;
+constexpr uint32_t kSubtitleStartOffset = 0x28;
+constexpr uint32_t kSubtitleDurationOffset = 0x2C;
+constexpr uint32_t kSubtitleIntervalWord = (kSubtitleIntervalOffset - usm::kKeyWordsOffset) / 4;
+constexpr uint32_t kSubtitleStartWord = (kSubtitleStartOffset - usm::kKeyWordsOffset) / 4;
+constexpr uint32_t kSubtitleDurationWord = (kSubtitleDurationOffset - usm::kKeyWordsOffset) / 4;
 
 // Time units the tools count in.
 constexpr uint32_t kMilliseconds = 1000;
