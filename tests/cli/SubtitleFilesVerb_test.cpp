@@ -223,6 +223,22 @@ TEST_F(SubtitleFilesVerbTest, ImportOfAnEditedFileTranslatesExactlyTheEditedLine
   for (size_t i : {0u, 2u, 3u}) EXPECT_EQ(before.subFiles[i], after.subFiles[i]) << i;
 }
 
+TEST_F(SubtitleFilesVerbTest, ImportMatchesAChunkWithoutTextWhenItsCueIsThere) {
+  // A translation gives the empty chunk a cue; the import finds it again
+  // between its neighbours and keeps it.
+  const std::string dictionary = tmp_.File("filled.txt");
+  WriteText(dictionary, DictionaryText({{fixture_.Key(1, 3), "Filled."}}));
+  const std::string dir = tmp_.File("filled");
+  ASSERT_EQ(0, Run({"subtitles", "--format", "srt", package_, dir, dictionary}).status);
+  EXPECT_TRUE(TextContains(ReadText(dir + "/No.00000001.srt"),
+                           "3\n00:00:08,000 --> 00:00:09,000\nFilled.\n"));
+  const std::string out = tmp_.File("imported.txt");
+  const VerbRun run = Run({"subtitles", "import", package_, dir, out});
+  ASSERT_EQ(0, run.status) << run.err;
+  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{fixture_.Key(1, 3), "Filled."}}),
+            DictionaryRecords(out));
+}
+
 TEST_F(SubtitleFilesVerbTest, BilingualImportTakesTheLinesAfterTheOriginal) {
   const std::string dir = tmp_.File("bilingual");
   ASSERT_EQ(0, Run({"subtitles", "--format", "srt", "--bilingual", package_, dir, dictionary_}).status);
