@@ -162,6 +162,18 @@ TEST_F(PoVerbTest, ExportHoldsEveryKindOfTextAndGettextAcceptsIt) {
   EXPECT_TRUE(catalog.messages[7].IsFuzzy());
   EXPECT_FALSE(catalog.messages[1].IsFuzzy());
 
+  // Imported as it is, the export gives back the dictionary's translations
+  // that differ from the current texts (the fuzzy one left out), fitted to
+  // their sources.
+  const std::string back = tmp_.File("back.txt");
+  const VerbRun imported = Run({"po", "import", package_, po, back});
+  ASSERT_EQ(0, imported.status) << imported.err;
+  std::map<std::string, std::string> records;
+  for (const auto& r : Records(back)) records[r.first] = r.second.first;
+  EXPECT_EQ((std::map<std::string, std::string>{{Key(1, 0), kChineseWord936},
+                                                {Key(1, 3), "\r\nlead\r\n"}}),
+            records);
+
   // The same export again, without a dictionary: msgfmt still accepts it,
   // and it refuses to overwrite.
   const std::string bare = tmp_.File("bare.po");
