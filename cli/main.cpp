@@ -36,8 +36,9 @@ const Verb kVerbs[] = {
      "    which replacement files and dictionary entries it would leave unused and\n"
      "    why, and what 'dict check' finds. Changes nothing. Exit status 1 when\n"
      "    something would be skipped silently. REPLACEMENT_DIR and DICTIONARY may\n"
-     "    be - for none. Also warns of translations that are hard to read (see\n"
-     "    READING_CHECKS below).\n",
+     "    be - for none. Also warns of translations that are hard to read; the\n"
+     "    READING_CHECKS are those of 'dict check' (--max-cps N, --max-line N,\n"
+     "    --min-duration MS, --strict).\n",
      RunPlanVerb},
     {"subtitles",
      "PACKAGE OUT.txt | --format srt|vtt|ass [--bilingual] PACKAGE DIR [DICTIONARY] | import "
