@@ -293,7 +293,11 @@ int RunDictCheckVerb(int argc, char** argv) {
     }
   }
   if (HasDictionaryProblems(checked)) return kExitFailure;
-  return reading.strict && !readingFindings.warnings.empty() ? kExitFailure : kExitSuccess;
+  // --strict: any warning fails, the line check's (an empty translation)
+  // as well as the reading checks'.
+  bool warned = !readingFindings.warnings.empty();
+  for (const DictLineFinding& finding : checked.lines.findings) warned = warned || finding.IsWarning();
+  return reading.strict && warned ? kExitFailure : kExitSuccess;
 }
 
 }  // namespace cli

@@ -110,7 +110,9 @@ int RunSubtitlesVerb(int argc, char** argv) {
   // The template is checked like any dictionary: a subtitle text that holds
   // a marker sequence, for one, does not come back from the file intact.
   TBCStringDict writtenBack;
-  const CheckedDictionary checked = CheckDictionaryFile(out, writtenBack, false);
+  CheckedDictionary checked = CheckDictionaryFile(out, writtenBack, false);
+  // Its texts are the package's own, shown by the game as they are.
+  checked.lines.DropEncodingFindings();
   if (HasDictionaryProblems(checked)) {
     PrintPlain("the template has problems:\n");
     PrintDictionaryCheck(checked, writtenBack);

@@ -34,7 +34,8 @@ const Verb kVerbs[] = {
     {"plan", "SOURCE REPLACEMENT_DIR DICTIONARY [--json] [READING_CHECKS]",
      "    Dry run: show what a patch with these inputs would do to each entry,\n"
      "    which replacement files and dictionary entries it would leave unused and\n"
-     "    why, and what 'dict check' finds. Changes nothing. Exit status 1 when\n"
+     "    why, how many subtitle chunks are translated, unchanged and untranslated,\n"
+     "    and what 'dict check' finds. Changes nothing. Exit status 1 when\n"
      "    something would be skipped silently. REPLACEMENT_DIR and DICTIONARY may\n"
      "    be - for none. Also warns of translations that are hard to read; the\n"
      "    READING_CHECKS are those of 'dict check' (--max-cps N, --max-line N,\n"
@@ -62,19 +63,23 @@ const Verb kVerbs[] = {
      "    import: write the translated entries of IN.po as the new TXT dictionary\n"
      "    OUT.txt for the patch (untranslated, fuzzy and unchanged entries are\n"
      "    left out); refused when a text cannot be written in code page 936.\n"
-     "    stats: count IN.po's translated, fuzzy and untranslated entries.\n",
+     "    stats: count FILE.po's translated, fuzzy and untranslated entries as\n"
+     "    msgfmt --statistics does.\n",
      RunPoVerb},
     {"dict",
      "check DICTIONARY [--json] [--package PACKAGE [READING_CHECKS]] | sort IN OUT | migrate "
      "OLD_PACKAGE NEW_PACKAGE DICTIONARY OUT.txt",
      "    check: find what would make translations silently not apply (records out\n"
      "    of key order, duplicate keys, keys with outer spaces, a missing marker, a\n"
-     "    zero byte, texts holding a marker sequence); exit status 1 if any.\n"
+     "    zero byte, texts holding a marker sequence) or put wrong text into the\n"
+     "    game (texts not in code page 936 or saved as UTF-8, misspelt or misplaced\n"
+     "    markers, records the load loses, stray LF line ends), as FILE:LINE; an\n"
+     "    empty translation is a warning. Exit status 1 on any problem.\n"
      "    With --package, also warn of each translation of PACKAGE's subtitles that\n"
      "    is hard to read, as FILE:LINE: warning: KEY: what. READING_CHECKS:\n"
      "    --max-cps N (characters per second, default 9), --max-line N\n"
      "    (characters, default 16), --min-duration MS (default 833), --strict\n"
-     "    (warnings give exit status 1; otherwise they never change it).\n"
+     "    (any warning gives exit status 1; otherwise warnings never change it).\n"
      "    sort: write IN's records in key order to the new file OUT.\n"
      "    migrate: carry DICTIONARY, made for OLD_PACKAGE, to the game's new version\n"
      "    NEW_PACKAGE: each record goes to the subtitle with the same text and time,\n"

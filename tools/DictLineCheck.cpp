@@ -361,6 +361,15 @@ bool DictLineReport::HasProblems() const {
                      [](const DictLineFinding& f) { return !f.IsWarning(); });
 }
 
+void DictLineReport::DropEncodingFindings() {
+  findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                [](const DictLineFinding& f) {
+                                  return f.kind == DictLineFindingKind::kNotCp936 ||
+                                         f.kind == DictLineFindingKind::kLooksUtf8;
+                                }),
+                 findings.end());
+}
+
 DictLineReport CheckDictionaryLines(std::string_view text, const TBCStringDict& dict) {
   DictLineReport report;
   LineChecker(text, dict, report).Run();

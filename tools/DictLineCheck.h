@@ -51,6 +51,10 @@ struct DictLineReport {
 
   // True when a finding other than a warning was made.
   bool HasProblems() const;
+
+  // Leaves out the findings about the texts' encoding, for a file whose
+  // texts are the package's own (the game already shows them as they are).
+  void DropEncodingFindings();
 };
 
 // Checks text (the whole file) against dict, the dictionary the run loaded

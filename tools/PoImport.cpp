@@ -77,6 +77,13 @@ void Importer::Entry(const PoMessage& m) {
     }
     return;
   }
+  if (converted.text.empty() && !chunk->text.empty()) {
+    // Line breaks alone, which the fitting replaced by the source's: no
+    // text is left, and a blank subtitle is not what was meant.
+    ++out_.untranslated;
+    Warn(m.strLine, "the translation holds only line breaks; the subtitle keeps its text");
+    return;
+  }
   if (converted.text == chunk->text) {
     ++out_.unchanged;
     return;

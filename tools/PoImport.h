@@ -11,7 +11,8 @@
 //    to code page 936; a character code page 936 cannot hold is an error,
 //    one per character, and an error refuses the whole import;
 //  - a converted text equal to the current text gives no record, so that
-//    untranslated chunks stay byte-identical in the patched package.
+//    untranslated chunks stay byte-identical in the patched package; nor
+//    does a translation of line breaks alone (a warning).
 // Records come out in key order, each with the source text and time in its
 // remark.
 #ifndef VEMTRA_TOOLS_POIMPORT_H_

@@ -352,6 +352,15 @@ TEST_F(PoVerbTest, ImportRefusesWhatWouldPutWrongTextIntoTheGame) {
   EXPECT_TRUE(TextContains(cut.out, "the written dictionary has problems")) << cut.out;
   EXPECT_FALSE(FileExists(tmp_.File("marker.txt")));
 
+  // A translation of line breaks alone leaves its subtitle as it is.
+  const std::string breaks = tmp_.File("breaks.po");
+  WriteText(breaks, header + Entry(Key(1, 0), "msgid \"Plain ASCII.\"\nmsgstr \"\\n\"") + "\n" +
+                        Entry(Key(2, 1), "msgid \"stays\"\nmsgstr \"bleibt\""));
+  const VerbRun kept = Run({"po", "import", package_, breaks, tmp_.File("breaks.txt")});
+  EXPECT_EQ(0, kept.status) << kept.err;
+  EXPECT_TRUE(TextContains(kept.err, breaks + ":8: the translation holds only line breaks")) << kept.err;
+  EXPECT_EQ(1u, Records(tmp_.File("breaks.txt")).size());
+
   // Nothing translated: nothing to import, and an existing OUT is kept.
   const std::string po = tmp_.File("empty.po");
   ASSERT_EQ(0, Run({"po", "export", package_, po}).status);

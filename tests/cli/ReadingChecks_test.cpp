@@ -66,6 +66,15 @@ TEST_F(ReadingChecksTest, DictCheckWarnsWithTheRecordsLineAndKey) {
   EXPECT_TRUE(TextContains(json.out, "\"key\": \"" + keys_[0] + "\"")) << json.out;
 }
 
+TEST_F(ReadingChecksTest, StrictCountsEveryWarningOfDictCheck) {
+  // An empty translation is the line check's warning; --strict fails on it
+  // as on the reading checks'.
+  const std::string empty = tmp_.File("empty.txt");
+  WriteText(empty, TxtRecords({{keys_[2], ""}}));
+  EXPECT_EQ(0, Run({"dict", "check", empty}).status);
+  EXPECT_EQ(1, Run({"dict", "check", "--strict", empty}).status);
+}
+
 TEST_F(ReadingChecksTest, PlanWarnsWithoutChangingItsVerdict) {
   const VerbRun plan = Run({"plan", package_, "-", dictionary_});
   EXPECT_EQ(0, plan.status) << plan.out;
