@@ -151,6 +151,13 @@ void JsonWriter::BoolMember(std::string_view key, bool value) {
   Bool(value);
 }
 
+void JsonWriter::StringArrayMember(std::string_view key, const std::vector<std::string>& utf8) {
+  Key(key);
+  BeginArray();
+  for (const std::string& text : utf8) String(text);
+  EndArray();
+}
+
 std::string JsonWriter::Finish() const { return out_ + "\n"; }
 
 }  // namespace cli

@@ -41,6 +41,8 @@ class JsonWriter {
   void NumberMember(std::string_view key, uint64_t value);
   void DecimalMember(std::string_view key, double value);
   void BoolMember(std::string_view key, bool value);
+  // An array of UTF-8 strings.
+  void StringArrayMember(std::string_view key, const std::vector<std::string>& utf8);
 
   // The document so far, ended by a line feed once it is complete.
   std::string Finish() const;

@@ -13,7 +13,9 @@
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "patch/PatchRun.h"
+#include "tools/HostChecks.h"
 #include "tools/PatchPlan.h"
+#include "tools/Staging.h"
 
 namespace vemtra {
 namespace cli {
@@ -28,6 +30,7 @@ struct PlanFindings {
   std::string source;
   std::string replacementDir;  // empty: none
   bool replacementDirExists = false;
+  ReplacementSelection selection;  // what a patch stages and leaves alone
   std::string dictionary;  // empty: none
   CheckedDictionary checked;
   PatchPlan plan;
@@ -140,6 +143,14 @@ void PrintVerdict(const PlanFindings& found) {
   PrintPlain("  nothing would be patched\n");
 }
 
+// "  what: N: a, b, c" with the list cut after a few names.
+void PrintNameList(const char* what, const std::vector<std::string>& names) {
+  std::string line = Format("  %s: %u", what, Count(names.size()));
+  for (size_t i = 0; i < names.size() && i < kShownItems; ++i) line += (i == 0 ? ": " : ", ") + names[i];
+  if (names.size() > kShownItems) line += Format(", ... and %u more", Count(names.size() - kShownItems));
+  PrintPlain(line + "\n");
+}
+
 void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
   const PatchPlan& plan = found.plan;
   PrintPlain(Format("package %s: %u entries\n", found.source.c_str(), plan.header.subFileCount));
@@ -164,6 +175,8 @@ void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
     for (const UnusedReplacement& unused : plan.unusedReplacements) {
       PrintPlain("  " + unused.name + ": " + ReasonText(unused, plan.header.subFileCount) + "\n");
     }
+    PrintNameList("a patch stages", found.selection.staged);
+    PrintNameList("a patch leaves alone", found.selection.leftAlone);
   }
 
   if (found.dictionary.empty()) {
@@ -272,6 +285,8 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
       json.EndObject();
     }
     json.EndArray();
+    json.StringArrayMember("staged", found.selection.staged);
+    json.StringArrayMember("leftAlone", found.selection.leftAlone);
     json.EndObject();
   }
 
@@ -318,12 +333,18 @@ int RunPlanVerb(int argc, char** argv) {
   if (!IsNone(args.operands[1])) found.replacementDir = args.operands[1];
   if (!IsNone(args.operands[2])) found.dictionary = args.operands[2];
 
+  // Counts read from something that is not a package would mean nothing.
+  PackageIndex index;
+  const std::string notAPackage = CheckPackageFile(found.source, index);
+  if (!notAPackage.empty()) return Fail("plan", notAPackage);
+
   // The dictionary as the run loads it: the whole file as TXT text.
   TBCStringDict dict;
   if (!found.dictionary.empty()) found.checked = CheckDictionaryFile(found.dictionary, dict, false);
   const std::vector<std::string> names =
       found.replacementDir.empty() ? std::vector<std::string>()
                                    : ListDirectory(found.replacementDir, &found.replacementDirExists);
+  found.selection = SelectReplacementFiles(found.replacementDir, names);
   found.plan = PlanPatch(found.source.c_str(),
                          found.replacementDir.empty() ? nullptr : found.replacementDir.c_str(), names,
                          found.dictionary.empty() ? nullptr : found.dictionary.c_str(), dict);

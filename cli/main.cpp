@@ -6,6 +6,7 @@
 
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
+#include "platform/Console.h"
 
 namespace vemtra {
 namespace cli {
@@ -15,12 +16,27 @@ namespace {
 constexpr char kProgramName[] = "rpkgpatch";
 
 const Verb kVerbs[] = {
-    {"patch", "SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY",
-     "    Patch the package SOURCE in place: rebuild it into OUTPUT (a temporary\n"
-     "    file on the same volume) with the sub-files in REPLACEMENT_DIR and the\n"
-     "    subtitle translations of the TXT dictionary DICTIONARY, then move OUTPUT\n"
-     "    over SOURCE. The used inputs are deleted. REPLACEMENT_DIR and\n"
-     "    DICTIONARY may be - for none.\n",
+    {"patch", "[--output FILE] [--json] [--progress] SOURCE REPLACEMENT_DIR DICTIONARY",
+     "    Patch the package SOURCE in place with the sub-files in REPLACEMENT_DIR\n"
+     "    and the subtitle translations of the TXT dictionary DICTIONARY (either\n"
+     "    may be - for none). The package is rebuilt into a temporary file beside\n"
+     "    it (--output FILE names another on the same volume), which then replaces\n"
+     "    SOURCE in one step.\n"
+     "    Inputs are kept: the replacement files and the dictionary are staged\n"
+     "    (hard links, or copies) in a private folder beside SOURCE and the run\n"
+     "    consumes only those; REPLACEMENT_DIR, its other files and subfolders,\n"
+     "    and DICTIONARY stay as they are.\n"
+     "    Refused before anything is written (exit 1): a SOURCE that is missing,\n"
+     "    not a package, read-only or in a folder you cannot write; a\n"
+     "    REPLACEMENT_DIR that is not a directory; a DICTIONARY that is not a file\n"
+     "    or loads fewer records than it holds (LF line ends, a missing marker);\n"
+     "    an OUTPUT that exists or lies on another volume; too little free space;\n"
+     "    and whatever the run itself refuses (see 'plan').\n"
+     "    On success one summary line on stderr; --json prints one JSON document\n"
+     "    on stdout instead. Progress by bytes shows on a terminal (--progress:\n"
+     "    also elsewhere). Ctrl-C or SIGTERM ends the run at the next entry and\n"
+     "    leaves SOURCE unchanged (exit 130). The older form SOURCE\n"
+     "    REPLACEMENT_DIR OUTPUT DICTIONARY is still accepted.\n",
      RunPatchVerb},
     {"list", "PACKAGE",
      "    Show the header of PACKAGE and one line per entry: index, data offset,\n"
@@ -34,12 +50,13 @@ const Verb kVerbs[] = {
     {"plan", "SOURCE REPLACEMENT_DIR DICTIONARY [--json] [READING_CHECKS]",
      "    Dry run: show what a patch with these inputs would do to each entry,\n"
      "    which replacement files and dictionary entries it would leave unused and\n"
-     "    why, how many subtitle chunks are translated, unchanged and untranslated,\n"
-     "    and what 'dict check' finds. Changes nothing. Exit status 1 when\n"
-     "    something would be skipped silently. REPLACEMENT_DIR and DICTIONARY may\n"
-     "    be - for none. Also warns of translations that are hard to read; the\n"
-     "    READING_CHECKS are those of 'dict check' (--max-cps N, --max-line N,\n"
-     "    --min-duration MS, --strict).\n",
+     "    why, which files of REPLACEMENT_DIR a patch stages and which it leaves\n"
+     "    alone, how many subtitle chunks are translated, unchanged and\n"
+     "    untranslated, and what 'dict check' finds. Changes nothing. Exit status\n"
+     "    1 when something would be skipped silently or SOURCE is no package.\n"
+     "    REPLACEMENT_DIR and DICTIONARY may be - for none. Also warns of\n"
+     "    translations that are hard to read; the READING_CHECKS are those of\n"
+     "    'dict check' (--max-cps N, --max-line N, --min-duration MS, --strict).\n",
      RunPlanVerb},
     {"subtitles",
      "PACKAGE OUT.txt | --format srt|vtt|ass [--bilingual] PACKAGE DIR [DICTIONARY] | import "
@@ -114,8 +131,12 @@ void PrintHelp() {
   std::printf("\nApplies a translation patch to a \"pc_rpkg\" resource package.\n\nverbs:\n");
   for (const Verb& verb : kVerbs) std::printf("  %s %s\n%s", verb.name, verb.arguments, verb.summary);
   std::printf("\noptions:\n  -h, --help    show this help (after a verb: that verb's help)\n");
-  std::printf("\nexit status: 0 success, 1 failure, 2 wrong command line\n");
+  std::printf("\nexit status: 0 success, 1 failure, 2 wrong command line, 130 interrupted\n");
 }
+
+// The host's console text is for people, on a terminal or in a pipe: in
+// the locale's encoding (the library alone passes piped text unchanged).
+void WriteForPeople(void*, const char* text, size_t len) { WriteCp936ForLocale(text, len); }
 
 int GeneralUsageError(const char* message) {
   std::fprintf(stderr, "%s: %s\n", kProgramName, message);
@@ -141,6 +162,7 @@ bool HandleVerbHelp(int argc, char** argv) {
 }
 
 int Main(int argc, char** argv) {
+  SetConsoleSink(WriteForPeople, nullptr);
   if (argc < 2) return GeneralUsageError("missing verb");
   if (IsHelpOption(argv[1])) {
     PrintHelp();

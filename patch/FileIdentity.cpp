@@ -68,6 +68,8 @@ std::string ParentDirectory(const std::string& dir) {
 
 }  // namespace
 
+std::string FolderOfPath(const std::string& path) { return ContainingDirectory(path); }
+
 bool QueryFileIdentity(const char* path, FileIdentity* identity, bool* isDirectory) {
   if (path == nullptr || path[0] == '\0') return false;
   // No access rights are needed for the query; backup semantics let the

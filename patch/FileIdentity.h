@@ -4,6 +4,7 @@
 #define VEMTRA_PATCH_FILEIDENTITY_H_
 
 #include <cstdint>
+#include <string>
 
 namespace vemtra {
 
@@ -23,6 +24,11 @@ struct FileIdentity {
 // that cannot be opened. Opens and closes the path once; reads and changes
 // nothing.
 bool QueryFileIdentity(const char* path, FileIdentity* identity, bool* isDirectory = nullptr);
+
+// The directory that holds path, spelled from path itself: "a\b" for
+// "a\b\c", "\" for "\c", "." for "c", "X:." for "X:c" (trailing separators
+// of path are left out first).
+std::string FolderOfPath(const std::string& path);
 
 // True when both paths exist and name the same file or directory.
 bool IsSameFile(const char* a, const char* b);

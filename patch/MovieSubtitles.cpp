@@ -213,6 +213,8 @@ uint32_t FormatSubtitleKey(uint32_t entryIndex, uint32_t counter,
   return length > 0 ? static_cast<uint32_t>(length) : 0;
 }
 
+uint64_t RewrittenSubtitleChunkLength(uint32_t chiLen) { return RewrittenChunkLength(chiLen); }
+
 MovieSource MovieInMemory(const uint8_t* data, uint32_t size) {
   return MovieSource{data, size, nullptr, 0, nullptr};
 }

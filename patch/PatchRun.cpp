@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dict/TBCStringDict.h"
+#include "patch/FileIdentity.h"
 #include "patch/MovieSubtitles.h"
 #include "patch/Package.h"
 #include "patch/PackageIndex.h"
@@ -272,8 +273,12 @@ void PatchSession::ConsumeInputs() {
 }
 
 // RemoveDirectoryA succeeds only on an empty directory; the shell deletion
-// after it takes whatever no entry consumed.
+// after it takes whatever no entry consumed. The shell deletes files too, so
+// a path that names an existing file (not a directory) is left alone.
 void PatchSession::DeleteReplacementDirectory() {
+  FileIdentity identity;
+  bool isDirectory = false;
+  if (QueryFileIdentity(replacementDir_, &identity, &isDirectory) && !isDirectory) return;
   RemoveDirectoryA(replacementDir_);
   std::string from(replacementDir_);
   from.push_back('\0');  // the list of paths ends with an empty one

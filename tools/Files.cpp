@@ -5,6 +5,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/HostSystem.h"
 #include "platform/WinApi.h"
 #include "util/FileRegion.h"
 
@@ -17,22 +18,14 @@ constexpr int kScratchNameAttempts = 100;
 
 }  // namespace
 
-bool PathExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::symlink_status(path, error).type() !=
-             std::filesystem::file_type::not_found &&
-         !error;
-}
+// Through the system's own narrow functions, so that paths in the ANSI code
+// page work on Windows too.
+bool PathExists(const std::string& path) { return QueryPath(path.c_str()).exists; }
 
 std::vector<std::string> ListDirectory(const std::string& dir, bool* exists) {
   std::vector<std::string> names;
-  std::error_code error;
-  *exists = std::filesystem::is_directory(dir, error) && !error;
-  if (!*exists) return names;
-  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
-       it.increment(error)) {
-    names.push_back(it->path().filename().string());
-  }
+  *exists = QueryPath(dir.c_str(), true).isDirectory && ListDirectoryNames(dir.c_str(), &names);
+  if (!*exists) names.clear();
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -75,7 +75,12 @@ struct PatchPlan {
   uint32_t empty = 0;
   uint32_t selectedChunks = 0;
   uint32_t translatedChunks = 0;  // rewritten with a translation, equal texts included
-  TranslationCounts subtitles;    // every movie's chunks by translation status
+  // Of the translated chunks, those whose translation equals their current
+  // text (subtitles.unchanged).
+  uint32_t unchangedChunks = 0;
+  TranslationCounts subtitles;  // every movie's chunks by translation status
+  // The size of the output the run writes (when the table was read).
+  uint64_t outputSize = 0;
 };
 
 // Plans a run over the package at sourcePath with the replacement directory

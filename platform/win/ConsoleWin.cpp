@@ -27,10 +27,19 @@ bool WriteConsoleFromCp936(HANDLE handle, const char* text, size_t len) {
   DWORD written = 0;
   return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(chars), &written, nullptr) != 0;
 }
-
 }  // namespace
 
 void ConsoleWriteCp936(const char* text, size_t len) {
+  if (text == nullptr || len == 0) return;
+  void* context = nullptr;
+  if (const ConsoleSink sink = CurrentConsoleSink(&context)) {
+    sink(context, text, len);
+    return;
+  }
+  WriteCp936ForLocale(text, len);
+}
+
+void WriteCp936ForLocale(const char* text, size_t len) {
   if (text == nullptr || len == 0) return;
   const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;

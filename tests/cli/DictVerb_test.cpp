@@ -8,6 +8,7 @@
 #include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
+#include "platform/TextConversion.h"
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/TestFiles.h"
 #include "tools/DictCheck.h"
@@ -204,7 +205,9 @@ TEST_F(DictVerbTest, VerbShowsEachProblemAndExitsWithOne) {
     WriteText(path, c.text);
     const VerbRun run = Run({"dict", "check", path});
     EXPECT_EQ(1, run.status) << run.out;
-    EXPECT_TRUE(TextContains(run.out, c.shown)) << run.out;
+    ConvertedText shown{c.shown, true};
+    ConvertText(c.shown, kEncodingCp936, kEncodingUtf8, "?", &shown);
+    EXPECT_TRUE(TextContains(run.out, shown.text)) << run.out;
     const VerbRun json = Run({"dict", "check", "--json", path});
     EXPECT_EQ(1, json.status);
     EXPECT_TRUE(TextContains(json.out, "\"problems\": true")) << json.out;

@@ -179,7 +179,10 @@ TEST_F(PlanVerbFixture, VerbReportsWhatWillBeSkippedAndChangesNothing) {
        {"No.00000002.s1: shadowed by No.00000002.s0", "No.00000099: no such entry",
         "No.00000005: the file is empty", "notes.txt: not named like a replacement file",
         "No.00000003: the entry holds no data", "entries no subtitle key uses: 2",
-        "3 subtitle chunks: 2 translated, 0 unchanged, 1 untranslated"}) {
+        "3 subtitle chunks: 2 translated, 0 unchanged, 1 untranslated",
+        "a patch stages: 7: No.00000002, No.00000002.s0, No.00000002.s1, No.00000003, "
+        "No.00000004, No.00000005, No.00000099\n",
+        "a patch leaves alone: 1: notes.txt\n"}) {
     EXPECT_TRUE(TextContains(text.out, part)) << part << "\n" << text.out;
   }
 
@@ -188,6 +191,7 @@ TEST_F(PlanVerbFixture, VerbReportsWhatWillBeSkippedAndChangesNothing) {
   EXPECT_TRUE(TextContains(json.out, "\"complete\": false")) << json.out;
   EXPECT_TRUE(TextContains(json.out, "\"translatedChunks\": 2"));
   EXPECT_TRUE(TextContains(json.out, "\"shadowedBy\": \"No.00000002.s0\""));
+  EXPECT_TRUE(TextContains(json.out, "\"leftAlone\": [\n      \"notes.txt\"\n    ]")) << json.out;
   // The used translation is not listed; the unused ones carry their text
   // as UTF-8.
   EXPECT_TRUE(TextContains(json.out, "\"chi\": \"unused too\""));
@@ -264,7 +268,9 @@ TEST_F(PlanVerbTest, ReportsTheRunsRefusal) {
   WriteBytes(source, builder.Build());
   const VerbRun run = Run({"plan", source, "-", "-"});
   EXPECT_EQ(1, run.status);
-  EXPECT_TRUE(TextContains(run.out, PatchOutcomeMessage(PatchOutcome::kBadMagic))) << run.out;
+  EXPECT_EQ("", run.out);  // no counts read from something that is no package
+  EXPECT_TRUE(TextContains(run.err, "not a pc_rpkg package: it fails the header test of the magic"))
+      << run.err;
 
   TBCStringDict dict;
   EXPECT_EQ(PatchOutcome::kBadMagic, PlanPatch(source.c_str(), nullptr, {}, nullptr, dict).verdict);

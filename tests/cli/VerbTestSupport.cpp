@@ -18,7 +18,8 @@ std::string RpkgpatchPath() {
 }
 
 VerbRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& args) {
-  std::vector<std::string> command = {RpkgpatchPath()};
+  // Code page 936 texts reach the output as UTF-8 under this locale.
+  std::vector<std::string> command = {"env", "LC_ALL=C.UTF-8", RpkgpatchPath()};
   command.insert(command.end(), args.begin(), args.end());
   return RunProgram(tmp, command);
 }

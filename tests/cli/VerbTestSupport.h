@@ -24,7 +24,8 @@ std::string RpkgpatchPath();
 
 using VerbRun = ProgramRun;
 
-// Runs rpkgpatch with args, its output streams captured in files of tmp.
+// Runs rpkgpatch with args under the C.UTF-8 locale, its output streams
+// captured in files of tmp.
 VerbRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& args);
 
 bool TextContains(const std::string& text, const std::string& part);

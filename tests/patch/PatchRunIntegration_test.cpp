@@ -486,6 +486,17 @@ TEST_F(PatchRunTest, ShellDeletionTakesWhatNoEntryConsumed) {
   ExpectOnlyPackageLeft();
 }
 
+TEST_F(PatchRunTest, FileGivenAsReplacementDirIsLeftAlone) {
+  Scenario s = Plain(1);
+  Arrange(s.source.Build());
+  const std::string notADirectory = tmp_.File("notes.txt");
+  WriteText(notADirectory, "a translator's notes");
+  InvokePatch(Source(), notADirectory, Output(), Dictionary());
+  EXPECT_EQ(ReadBytes(Source()), s.expected.Build());
+  EXPECT_EQ(ReadText(notADirectory), "a translator's notes");
+  EXPECT_FALSE(FileExists(Dictionary()));
+}
+
 // ---------------------------------------------------------------------------
 // Refused inputs: the message, no progress call, and nothing touched.
 
