@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/JsonWriter.h"
+#include "cli/ReadingChecks.h"
 #include "cli/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
@@ -34,6 +35,7 @@ struct PlanFindings {
   CheckedDictionary checked;
   PatchPlan plan;
   std::vector<uint32_t> unusedDictEntries;
+  ReadingFindings reading;  // warnings only: they leave Complete() alone
 
   // True when the run would apply everything it is given (a replacement
   // directory that does not exist counts as given and unused).
@@ -194,6 +196,8 @@ void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
   }
   PrintPlain("dictionary check:\n");
   PrintDictionaryCheck(found.checked, dict);
+  PrintPlain(Format("reading checks: %u warnings\n", Count(found.reading.warnings.size())));
+  PrintReadingWarnings(found.reading);
 }
 
 void WriteEntryJson(JsonWriter& json, uint32_t index, const PlannedEntry& entry) {
@@ -306,6 +310,7 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
     json.BeginObject();
     WriteDictionaryCheckJson(json, found.checked, dict);
     json.EndObject();
+    WriteReadingWarningsJson(json, found.reading);
     json.EndObject();
   }
   json.EndObject();
@@ -316,7 +321,10 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
 
 int RunPlanVerb(int argc, char** argv) {
   if (HandleVerbHelp(argc, argv)) return kExitSuccess;
-  const VerbArguments args = ParseVerbArguments(argc, argv, true);
+  ReadingCheckOptions reading;
+  std::vector<char*> rest = TakeReadingCheckOptions(argc, argv, false, &reading);
+  if (!reading.bad.empty()) return UsageError("plan", reading.bad.c_str());
+  const VerbArguments args = ParseVerbArguments(static_cast<int>(rest.size()), rest.data(), true);
   if (!args.badOption.empty()) return UsageError("plan", ("unknown option " + args.badOption).c_str());
   if (args.operands.size() != 3) return UsageError("plan", "expected 3 arguments");
 
@@ -344,6 +352,14 @@ int RunPlanVerb(int argc, char** argv) {
     if (!found.plan.dictEntryUsed[i]) found.unusedDictEntries.push_back(i);
   }
 
+  // The reading checks of the translations the package's chunks get; a
+  // package the run refuses has no chunks to check (the plan says why).
+  SubtitleCatalog catalog;
+  if (!found.dictionary.empty() &&
+      ReadSubtitleCatalog(found.source.c_str(), &catalog) == CatalogRead::kOk) {
+    found.reading = CheckReading(found.dictionary, dict, catalog, reading.limits);
+  }
+
   if (args.json) {
     WritePlanJson(found, dict);
   } else {
@@ -351,7 +367,8 @@ int RunPlanVerb(int argc, char** argv) {
     PrintPlain(found.Complete() ? "the patch would apply everything it is given\n"
                                 : "something would be skipped; see above\n");
   }
-  return found.Complete() ? kExitSuccess : kExitFailure;
+  if (!found.Complete()) return kExitFailure;
+  return reading.strict && !found.reading.warnings.empty() ? kExitFailure : kExitSuccess;
 }
 
 }  // namespace cli

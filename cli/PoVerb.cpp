@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/DictionaryOutput.h"
 #include "cli/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
@@ -63,31 +64,6 @@ std::string LeafName(const std::string& path) {
   return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-// Reads the package's subtitle chunks; prints why not and returns false.
-bool ReadCatalog(const std::string& package, SubtitleCatalog* catalog, int* status) {
-  if (!PathExists(package)) {
-    *status = Fail(kVerb, package + ": no such file");
-    return false;
-  }
-  std::string refusal;
-  switch (ReadSubtitleCatalog(package.c_str(), catalog, &refusal)) {
-    case CatalogRead::kOk:
-      break;
-    case CatalogRead::kNotAPackage:
-      PrintCp936(refusal);
-      *status = Fail(kVerb, package + ": not a package the run can patch");
-      return false;
-    case CatalogRead::kUnreadable:
-      *status = Fail(kVerb, package + ": cannot be read");
-      return false;
-  }
-  if (catalog->chunks.empty()) {
-    *status = Fail(kVerb, Format("%s: no subtitle chunk to translate (%u movies)", package.c_str(),
-                                 catalog->movies));
-    return false;
-  }
-  return true;
-}
 
 // Reads and parses a PO file; prints its errors as FILE:LINE: what and
 // returns false when it is not valid.
@@ -127,7 +103,7 @@ int RunPoExport(int argc, char** argv) {
 
   int status = kExitFailure;
   SubtitleCatalog catalog;
-  if (!ReadCatalog(package, &catalog, &status)) return status;
+  if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
 
   // The dictionary as the run loads it.
   TBCStringDict dict;
@@ -173,7 +149,7 @@ int RunPoImport(int argc, char** argv) {
   PoCatalog po;
   if (!ReadPo(in, &po, &status)) return status;
   SubtitleCatalog catalog;
-  if (!ReadCatalog(package, &catalog, &status)) return status;
+  if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
 
   PoImportOptions options;
   options.useFuzzy = args.useFuzzy;
@@ -192,23 +168,9 @@ int RunPoImport(int argc, char** argv) {
              "subtitles the package does not have",
              imported.untranslated, imported.fuzzy, args.useFuzzy ? "" : " (--use-fuzzy takes them)",
              imported.unchanged, imported.orphans);
-  // The dictionary is checked as the run will read it.
-  TBCStringDict writtenBack;
-  CheckedDictionary checked;
-  switch (WriteCheckedTxtDictionary(out, imported.records, writtenBack, &checked)) {
-    case DictionaryWrite::kWritten:
-      break;
-    case DictionaryWrite::kEmpty:
-      return Fail(kVerb, "no translation to import (" + counts + "); " + out + " is not written");
-    case DictionaryWrite::kExists:
-      return Fail(kVerb, out + ": already exists; the dictionary goes to a new file");
-    case DictionaryWrite::kFailed:
-      return Fail(kVerb, out + ": could not be written");
-    case DictionaryWrite::kProblems:
-      PrintPlain("the written dictionary has problems:\n");
-      PrintDictionaryCheck(checked, writtenBack);
-      return Fail(kVerb, out + ": removed again");
-  }
+  const int written = WriteCheckedDictionary(kVerb, out, imported.records,
+                                             "no translation to import (" + counts + ")");
+  if (written != kExitSuccess) return written;
   PrintPlain(Format("wrote %u records to %s; %s\n", Count(imported.records.size()), out.c_str(),
                     counts.c_str()));
   return kExitSuccess;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/SubtitleFiles.h"
 #include "cli/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
@@ -50,6 +51,8 @@ void AddTemplateRecord(void* context, const SubtitleChunk& chunk) {
 
 int RunSubtitlesVerb(int argc, char** argv) {
   if (HandleVerbHelp(argc, argv)) return kExitSuccess;
+  if (argc >= 2 && std::string(argv[1]) == "import") return RunSubtitleImport(argc - 1, argv + 1);
+  if (WantsSubtitleFiles(argc, argv)) return RunSubtitleExport(argc, argv);
   const VerbArguments args = ParseVerbArguments(argc, argv, false);
   if (!args.badOption.empty()) {
     return UsageError("subtitles", ("unknown option " + args.badOption).c_str());
