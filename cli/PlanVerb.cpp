@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/JsonWriter.h"
+#include "cli/ReadingChecks.h"
 #include "cli/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
@@ -34,6 +35,7 @@ struct PlanFindings {
   CheckedDictionary checked;
   PatchPlan plan;
   std::vector<uint32_t> unusedDictEntries;
+  ReadingFindings reading;  // warnings only: they leave Complete() alone
 
   // True when the run would apply everything it is given (a replacement
   // directory that does not exist counts as given and unused).
@@ -96,6 +98,14 @@ std::string ReasonText(const UnusedReplacement& unused, uint32_t count) {
   return "not named like a replacement file";
 }
 
+// "2 translated, 1 unchanged, 0 untranslated": translated texts differ
+// from the current ones, unchanged ones equal them, untranslated chunks
+// have no record.
+std::string StatusText(const TranslationCounts& status) {
+  return Format("%u translated, %u unchanged, %u untranslated", status.translated,
+                status.unchanged, status.untranslated);
+}
+
 std::string EntryLine(uint32_t index, const PlannedEntry& entry) {
   std::string line = Format("  entry %-8u %-8s  offset %llu, %llu bytes", index,
                             ActionName(entry.action),
@@ -114,10 +124,16 @@ std::string EntryLine(uint32_t index, const PlannedEntry& entry) {
     case PlannedAction::kCopied:
       break;
     case PlannedAction::kMovie:
-      line += Format(": %u subtitle chunks, %u translated", entry.selected, entry.translated);
+      line += Format(": %u subtitle chunks: %s", entry.selected, StatusText(entry.status).c_str());
       break;
   }
   return line + "\n";
+}
+
+void WriteStatusJson(JsonWriter& json, const TranslationCounts& status) {
+  json.NumberMember("translated", status.translated);
+  json.NumberMember("unchanged", status.unchanged);
+  json.NumberMember("untranslated", status.untranslated);
 }
 
 void PrintVerdict(const PlanFindings& found) {
@@ -140,10 +156,14 @@ void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
   PrintPlain(Format("package %s: %u entries\n", found.source.c_str(), plan.header.subFileCount));
   PrintVerdict(found);
   for (uint32_t i = 0; i < plan.entries.size(); ++i) PrintPlain(EntryLine(i, plan.entries[i]));
-  PrintPlain(Format("totals: %u replaced, %u copied, %u movies (%u subtitle chunks, %u "
-                    "translated), %u empty\n",
-                    plan.replaced, plan.copied, plan.movies, plan.selectedChunks,
-                    plan.translatedChunks, plan.empty));
+  PrintPlain(Format("totals: %u replaced, %u copied, %u movies, %u empty\n", plan.replaced,
+                    plan.copied, plan.movies, plan.empty));
+  PrintPlain(Format("subtitles: %u chunks: %s", plan.selectedChunks,
+                    StatusText(plan.subtitles).c_str()));
+  if (!found.dictionary.empty()) {
+    PrintPlain(Format("; %u dictionary records no chunk uses", Count(found.unusedDictEntries.size())));
+  }
+  PrintPlain("\n");
 
   if (found.replacementDir.empty()) {
     PrintPlain("replacement directory: none\n");
@@ -176,6 +196,8 @@ void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
   }
   PrintPlain("dictionary check:\n");
   PrintDictionaryCheck(found.checked, dict);
+  PrintPlain(Format("reading checks: %u warnings\n", Count(found.reading.warnings.size())));
+  PrintReadingWarnings(found.reading);
 }
 
 void WriteEntryJson(JsonWriter& json, uint32_t index, const PlannedEntry& entry) {
@@ -197,6 +219,10 @@ void WriteEntryJson(JsonWriter& json, uint32_t index, const PlannedEntry& entry)
   if (entry.action == PlannedAction::kMovie) {
     json.NumberMember("subtitleChunks", entry.selected);
     json.NumberMember("translatedChunks", entry.translated);
+    json.Key("subtitles");
+    json.BeginObject();
+    WriteStatusJson(json, entry.status);
+    json.EndObject();
   }
   json.EndObject();
 }
@@ -221,6 +247,11 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
   json.BeginArray();
   for (uint32_t i = 0; i < plan.entries.size(); ++i) WriteEntryJson(json, i, plan.entries[i]);
   json.EndArray();
+  json.Key("subtitles");
+  json.BeginObject();
+  WriteStatusJson(json, plan.subtitles);
+  json.NumberMember("unusedRecords", found.unusedDictEntries.size());
+  json.EndObject();
   json.Key("totals");
   json.BeginObject();
   json.NumberMember("replaced", plan.replaced);
@@ -279,6 +310,7 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
     json.BeginObject();
     WriteDictionaryCheckJson(json, found.checked, dict);
     json.EndObject();
+    WriteReadingWarningsJson(json, found.reading);
     json.EndObject();
   }
   json.EndObject();
@@ -289,7 +321,10 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
 
 int RunPlanVerb(int argc, char** argv) {
   if (HandleVerbHelp(argc, argv)) return kExitSuccess;
-  const VerbArguments args = ParseVerbArguments(argc, argv, true);
+  ReadingCheckOptions reading;
+  std::vector<char*> rest = TakeReadingCheckOptions(argc, argv, false, &reading);
+  if (!reading.bad.empty()) return UsageError("plan", reading.bad.c_str());
+  const VerbArguments args = ParseVerbArguments(static_cast<int>(rest.size()), rest.data(), true);
   if (!args.badOption.empty()) return UsageError("plan", ("unknown option " + args.badOption).c_str());
   if (args.operands.size() != 3) return UsageError("plan", "expected 3 arguments");
 
@@ -317,6 +352,14 @@ int RunPlanVerb(int argc, char** argv) {
     if (!found.plan.dictEntryUsed[i]) found.unusedDictEntries.push_back(i);
   }
 
+  // The reading checks of the translations the package's chunks get; a
+  // package the run refuses has no chunks to check (the plan says why).
+  SubtitleCatalog catalog;
+  if (!found.dictionary.empty() &&
+      ReadSubtitleCatalog(found.source.c_str(), &catalog) == CatalogRead::kOk) {
+    found.reading = CheckReading(found.dictionary, dict, catalog, reading.limits);
+  }
+
   if (args.json) {
     WritePlanJson(found, dict);
   } else {
@@ -324,7 +367,8 @@ int RunPlanVerb(int argc, char** argv) {
     PrintPlain(found.Complete() ? "the patch would apply everything it is given\n"
                                 : "something would be skipped; see above\n");
   }
-  return found.Complete() ? kExitSuccess : kExitFailure;
+  if (!found.Complete()) return kExitFailure;
+  return reading.strict && !found.reading.warnings.empty() ? kExitFailure : kExitSuccess;
 }
 
 }  // namespace cli

@@ -74,25 +74,61 @@ const Verb kVerbs[] = {
      "    Write a small example into DIR: a package with a movie among its\n"
      "    sub-files, a replacement directory and a TXT dictionary.\n",
      RunExampleVerb},
-    {"plan", "SOURCE REPLACEMENT_DIR DICTIONARY [--json]",
+    {"plan", "SOURCE REPLACEMENT_DIR DICTIONARY [--json] [READING_CHECKS]",
      "    Dry run: show what a patch with these inputs would do to each entry,\n"
      "    which replacement files and dictionary entries it would leave unused and\n"
      "    why, which files of REPLACEMENT_DIR a patch stages and which it leaves\n"
-     "    alone, and what 'dict check' finds. Changes nothing. Exit status 1 when\n"
-     "    something would be skipped silently or SOURCE is no package.\n"
-     "    REPLACEMENT_DIR and DICTIONARY may be - for none.\n",
+     "    alone, how many subtitle chunks are translated, unchanged and\n"
+     "    untranslated, and what 'dict check' finds. Changes nothing. Exit status\n"
+     "    1 when something would be skipped silently or SOURCE is no package.\n"
+     "    REPLACEMENT_DIR and DICTIONARY may be - for none. Also warns of\n"
+     "    translations that are hard to read; the READING_CHECKS are those of\n"
+     "    'dict check' (--max-cps N, --max-line N, --min-duration MS, --strict).\n",
      RunPlanVerb},
-    {"subtitles", "PACKAGE OUT.txt",
+    {"subtitles",
+     "PACKAGE OUT.txt | --format srt|vtt|ass [--bilingual] PACKAGE DIR [DICTIONARY] | import "
+     "[--bilingual] PACKAGE DIR OUT.txt",
      "    Write a TXT dictionary template to the new file OUT.txt: one record per\n"
      "    subtitle chunk the patch would translate, keyed by its subtitle key, with\n"
      "    the chunk's current text to translate. Once translated it serves as the\n"
-     "    patch's DICTIONARY.\n",
+     "    patch's DICTIONARY.\n"
+     "    --format: write one subtitle file per movie into DIR instead\n"
+     "    (No.%08d.srt, .vtt or .ass), each cue timed by its chunk and showing\n"
+     "    DICTIONARY's translation, else the current text, in UTF-8; --bilingual\n"
+     "    shows the current text beside the translation.\n"
+     "    import: read such files from DIR, edited in their text only, into the\n"
+     "    new TXT dictionary OUT.txt; a changed time, an added or a removed cue is\n"
+     "    refused with FILE:LINE.\n",
      RunSubtitlesVerb},
-    {"dict", "check DICTIONARY [--json] | sort IN OUT",
+    {"po", "export [--language LL] PACKAGE [DICTIONARY] OUT.po | import [--use-fuzzy] PACKAGE IN.po OUT.txt | stats FILE.po",
+     "    export: write the package's subtitles to the new UTF-8 PO file OUT.po, one\n"
+     "    entry per subtitle chunk (msgctxt the subtitle key, msgid its current\n"
+     "    text, msgstr DICTIONARY's translation if any), for any PO editor.\n"
+     "    import: write the translated entries of IN.po as the new TXT dictionary\n"
+     "    OUT.txt for the patch (untranslated, fuzzy and unchanged entries are\n"
+     "    left out); refused when a text cannot be written in code page 936.\n"
+     "    stats: count FILE.po's translated, fuzzy and untranslated entries as\n"
+     "    msgfmt --statistics does.\n",
+     RunPoVerb},
+    {"dict",
+     "check DICTIONARY [--json] [--package PACKAGE [READING_CHECKS]] | sort IN OUT | migrate "
+     "OLD_PACKAGE NEW_PACKAGE DICTIONARY OUT.txt",
      "    check: find what would make translations silently not apply (records out\n"
      "    of key order, duplicate keys, keys with outer spaces, a missing marker, a\n"
-     "    zero byte, texts holding a marker sequence); exit status 1 if any.\n"
-     "    sort: write IN's records in key order to the new file OUT.\n",
+     "    zero byte, texts holding a marker sequence) or put wrong text into the\n"
+     "    game (texts not in code page 936 or saved as UTF-8, misspelt or misplaced\n"
+     "    markers, records the load loses, stray LF line ends), as FILE:LINE; an\n"
+     "    empty translation is a warning. Exit status 1 on any problem.\n"
+     "    With --package, also warn of each translation of PACKAGE's subtitles that\n"
+     "    is hard to read, as FILE:LINE: warning: KEY: what. READING_CHECKS:\n"
+     "    --max-cps N (characters per second, default 9), --max-line N\n"
+     "    (characters, default 16), --min-duration MS (default 833), --strict\n"
+     "    (any warning gives exit status 1; otherwise warnings never change it).\n"
+     "    sort: write IN's records in key order to the new file OUT.\n"
+     "    migrate: carry DICTIONARY, made for OLD_PACKAGE, to the game's new version\n"
+     "    NEW_PACKAGE: each record goes to the subtitle with the same text and time,\n"
+     "    else the one subtitle with the same text; writes the new file OUT.txt and\n"
+     "    lists what was carried by text only and what was left behind.\n",
      RunDictVerb},
     {"extract", "PACKAGE DIR [INDEX...]",
      "    Write sub-files (all, or the given entry indexes) into DIR as No.%08d\n"

@@ -9,6 +9,7 @@
 #include "dict/TBCStringDict.h"
 #include "patch/RunDictionary.h"
 #include "tools/DictCheck.h"
+#include "tools/DictLineCheck.h"
 
 namespace vemtra {
 
@@ -18,6 +19,8 @@ struct CheckedDictionary {
   DictionaryFileState state = DictionaryFileState::kNoPath;  // the TXT form's read
   uint64_t fileSize = 0;
   DictCheckReport report;
+  std::string path;
+  DictLineReport lines;  // the TXT form read line by line
 };
 
 // Reads the dictionary at path into dict and checks it: in the binary form
@@ -27,7 +30,7 @@ CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& di
                                       bool allowBinary);
 
 // True when the checked dictionary would leave a translation silently
-// unapplied.
+// unapplied or put wrong text into the game (warnings aside).
 bool HasDictionaryProblems(const CheckedDictionary& checked);
 
 }  // namespace vemtra

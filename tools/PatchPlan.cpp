@@ -23,25 +23,23 @@ void NoteFailure(PatchPlan& plan, PatchOutcome outcome) {
   if (plan.verdict == PatchOutcome::kPatched) plan.verdict = outcome;
 }
 
-// Marks the dictionary entries the walk applies; counts the translations
-// that leave a text as it is and the bytes the rewrite adds to the movie.
+// Marks the dictionary entries the walk applies; counts the chunks by
+// translation status and the bytes the rewrite adds to the movie.
 struct UseMarker {
   TBCStringDict* dict;
   std::vector<bool>* used;
-  uint32_t unchanged;
+  TranslationCounts* status;
   int64_t growth;
 };
 
 void MarkTranslation(void* context, const SubtitleChunk& chunk) {
   UseMarker& marker = *static_cast<UseMarker*>(context);
   const DictEntry* translation = chunk.translation;
+  marker.status->Add(StatusOfChunk(
+      std::string_view(reinterpret_cast<const char*>(chunk.text), chunk.textLength), translation));
   if (translation == nullptr) return;
   const size_t index = static_cast<size_t>(translation - marker.dict->entries);
   if (index < marker.used->size()) (*marker.used)[index] = true;
-  if (translation->chiLen == chunk.textLength &&
-      (chunk.textLength == 0 || std::memcmp(translation->chi, chunk.text, chunk.textLength) == 0)) {
-    ++marker.unchanged;
-  }
   marker.growth += static_cast<int64_t>(RewrittenSubtitleChunkLength(translation->chiLen)) -
                    static_cast<int64_t>(uint64_t{chunk.size} + usm::kHeadSize);
 }
@@ -65,7 +63,7 @@ void PlanCopy(PatchPlan& plan, const char* source, uint32_t index, const EntryEx
   if (readFailed) NoteFailure(plan, PatchOutcome::kSourceReadFailed);
   if (!movie) return;
   entry.action = PlannedAction::kMovie;
-  UseMarker marker{&dict, &plan.dictEntryUsed, 0, 0};
+  UseMarker marker{&dict, &plan.dictEntryUsed, &entry.status, 0};
   MovieSubtitleStats stats{0, 0};
   const TransferStatus status =
       WalkMovieSubtitles(index, MovieInFile(source, entry.sourceOffset, entry.length, window),
@@ -73,7 +71,7 @@ void PlanCopy(PatchPlan& plan, const char* source, uint32_t index, const EntryEx
   if (status != TransferStatus::kOk) NoteFailure(plan, PatchOutcome::kSourceReadFailed);
   entry.selected = stats.selected;
   entry.translated = stats.translated;
-  plan.unchangedChunks += marker.unchanged;
+  plan.unchangedChunks += entry.status.unchanged;
   plan.outputSize += static_cast<uint64_t>(marker.growth);
 }
 
@@ -117,6 +115,7 @@ void PlanEntries(PatchPlan& plan, const char* source, const char* dir, PackageIn
         plan.outputSize += entry.length;
         plan.selectedChunks += entry.selected;
         plan.translatedChunks += entry.translated;
+        plan.subtitles.Add(entry.status);
         break;
     }
     plan.entries.push_back(entry);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dict/TBCStringDict.h"
+
 namespace vemtra {
 namespace test {
 
@@ -24,6 +26,17 @@ VerbRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& a
 
 bool TextContains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+std::vector<std::pair<std::string, std::string>> DictionaryRecords(const std::string& path) {
+  TBCStringDict dict;
+  dict.LoadFromTXTText(ReadText(path).c_str());
+  std::vector<std::pair<std::string, std::string>> records;
+  for (uint32_t i = 0; i < dict.entryCount; ++i) {
+    records.emplace_back(std::string(dict.entries[i].eng, dict.entries[i].engLen),
+                         std::string(dict.entries[i].chi, dict.entries[i].chiLen));
+  }
+  return records;
 }
 
 SubtitledMovie::SubtitledMovie(const std::vector<std::string>& texts) {

@@ -38,6 +38,8 @@ std::string ReadText(const std::string& path);
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 void MakeDirectory(const std::string& path);
+// The names of the entries of directory dir, sorted; empty when it is none.
+std::vector<std::string> ListNames(const std::string& dir);
 // Removes write permission (the platform layer's read-only attribute).
 void MakeReadOnly(const std::string& path);
 // Size of the file in bytes, or -1 when it does not exist.

@@ -122,9 +122,14 @@ size_t UsmBuilder::Audio(uint32_t frameTime, size_t payloadSize) {
 
 size_t UsmBuilder::Subtitle(uint32_t language, uint32_t startTime, uint32_t duration,
                             const std::string& text) {
+  return TimedSubtitle(kSubtitleInterval, startTime, duration, text, language);
+}
+
+size_t UsmBuilder::TimedSubtitle(uint32_t interval, uint32_t startTime, uint32_t duration,
+                                 const std::string& text, uint32_t language) {
   Bytes payload;
   PutU32(payload, language);
-  PutU32(payload, kSubtitleInterval);
+  PutU32(payload, interval);
   PutU32(payload, startTime);
   PutU32(payload, duration);
   PutU32(payload, static_cast<uint32_t>(text.size() + 1));
