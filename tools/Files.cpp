@@ -5,6 +5,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/AnsiText.h"
 #include "platform/HostSystem.h"
 #include "platform/WinApi.h"
 #include "util/FileRegion.h"
@@ -28,6 +29,19 @@ std::vector<std::string> ListDirectory(const std::string& dir, bool* exists) {
   if (!*exists) names.clear();
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool CreateDirectories(const std::string& dir) {
+  if (dir.empty()) return false;
+  // Each parent in turn: the path up to a separator, found character by
+  // character (a trail byte of the code page may look like a backslash).
+  for (const char* p = dir.c_str(); *p != '\0'; p = NextChar(p)) {
+    if ((*p != '/' && *p != '\\') || p == dir.c_str()) continue;
+    const std::string parent(dir.c_str(), static_cast<size_t>(p - dir.c_str()));
+    if (!QueryPath(parent.c_str(), true).isDirectory) CreateUserDirectory(parent.c_str());
+  }
+  if (!QueryPath(dir.c_str(), true).isDirectory) CreateUserDirectory(dir.c_str());
+  return QueryPath(dir.c_str(), true).isDirectory;
 }
 
 std::string ScratchFilePath() {

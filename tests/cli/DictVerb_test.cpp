@@ -8,7 +8,6 @@
 #include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
-#include "platform/TextConversion.h"
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/TestFiles.h"
 #include "tools/DictCheck.h"
@@ -189,7 +188,7 @@ TEST_F(DictVerbTest, BinaryFormIsCheckedLikeTheTxtForm) {
   EXPECT_EQ(DictTextField::kChi, report.markerTexts[0].field);
   EXPECT_FALSE(FileExists(tmp_.File("s.txt")));
 
-  if (RpkgpatchPath().empty()) return;
+  if (!HaveRpkgpatch()) return;
   const VerbRun run = Run({"dict", "check", path});
   EXPECT_EQ(1, run.status);
   EXPECT_TRUE(TextContains(run.out, "binary form")) << run.out;
@@ -197,7 +196,7 @@ TEST_F(DictVerbTest, BinaryFormIsCheckedLikeTheTxtForm) {
 }
 
 TEST_F(DictVerbTest, VerbShowsEachProblemAndExitsWithOne) {
-  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   int n = 0;
   for (const CheckCase& c : CheckCases()) {
     SCOPED_TRACE(c.name);
@@ -205,9 +204,7 @@ TEST_F(DictVerbTest, VerbShowsEachProblemAndExitsWithOne) {
     WriteText(path, c.text);
     const VerbRun run = Run({"dict", "check", path});
     EXPECT_EQ(1, run.status) << run.out;
-    ConvertedText shown{c.shown, true};
-    ConvertText(c.shown, kEncodingCp936, kEncodingUtf8, "?", &shown);
-    EXPECT_TRUE(TextContains(run.out, shown.text)) << run.out;
+    EXPECT_TRUE(TextContains(run.out, ShownCp936(c.shown))) << run.out;
     const VerbRun json = Run({"dict", "check", "--json", path});
     EXPECT_EQ(1, json.status);
     EXPECT_TRUE(TextContains(json.out, "\"problems\": true")) << json.out;
@@ -227,7 +224,7 @@ TEST_F(DictVerbTest, VerbShowsEachProblemAndExitsWithOne) {
 }
 
 TEST_F(DictVerbTest, LineFindingsNameFileAndLine) {
-  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   // Record 0's CHI end marker (line 8) misspelt: record 1 (line 13) is lost.
   std::string text = TxtRecords({{"a", "one"}, {"b", "two"}});
   text.replace(text.find("dravn_res_CHI_End"), 17, "dravn_res_CHI_Edn");
@@ -236,10 +233,11 @@ TEST_F(DictVerbTest, LineFindingsNameFileAndLine) {
   const Bytes before = ReadBytes(path);
   const VerbRun run = Run({"dict", "check", path});
   EXPECT_EQ(1, run.status);
-  EXPECT_TRUE(TextContains(run.out, path + ":8: 'dravn_res_CHI_Edn' is not a marker the format knows"))
+  EXPECT_TRUE(TextContains(run.out, ShownPath(path) + ":8: 'dravn_res_CHI_Edn' is not a marker the format knows"))
       << run.out;
-  EXPECT_TRUE(TextContains(run.out, path + ":13: this record is not loaded")) << run.out;
+  EXPECT_TRUE(TextContains(run.out, ShownPath(path) + ":13: this record is not loaded")) << run.out;
   const nlohmann::json json = nlohmann::json::parse(Run({"dict", "check", "--json", path}).out);
+  EXPECT_EQ(JsonPath(path), json.at("dictionary"));
   ASSERT_EQ(2u, json.at("lines").size());
   EXPECT_EQ(8, json.at("lines").at(0).at("line"));
   EXPECT_EQ("bad-marker", json.at("lines").at(0).at("kind"));
@@ -251,11 +249,11 @@ TEST_F(DictVerbTest, LineFindingsNameFileAndLine) {
   WriteText(empty, TxtRecords({{"a", ""}, {"b", "two"}}));
   const VerbRun warned = Run({"dict", "check", empty});
   EXPECT_EQ(0, warned.status) << warned.out;
-  EXPECT_TRUE(TextContains(warned.out, empty + ":6: warning: empty translation")) << warned.out;
+  EXPECT_TRUE(TextContains(warned.out, ShownPath(empty) + ":6: warning: empty translation")) << warned.out;
 }
 
 TEST_F(DictVerbTest, JsonCarriesTextsAsUtf8WithHexWhereTheyDoNotConvert) {
-  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   const std::string path = tmp_.File("spaced.txt");
   WriteText(path, TxtRecords({{std::string(" ") + kChineseWord936, "A"}, {" b\xFF", "B"}}));
   const VerbRun run = Run({"dict", "check", "--json", path});
@@ -268,7 +266,7 @@ TEST_F(DictVerbTest, JsonCarriesTextsAsUtf8WithHexWhereTheyDoNotConvert) {
 }
 
 TEST_F(DictVerbTest, SortedOutputPassesTheCheck) {
-  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   const std::string in = tmp_.File("in.txt");
   WriteText(in, TxtRecords({{"d", "D"}, {"b", "first b"}, {" a ", "A"}, {"b", "second b"},
                             {"c", kChineseWord936}, {"a", "second a"}}));
@@ -292,7 +290,7 @@ TEST_F(DictVerbTest, SortedOutputPassesTheCheck) {
 }
 
 TEST_F(DictVerbTest, SortRefusesWhatWouldLoseRecords) {
-  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   const std::string existing = tmp_.File("existing.txt");
   WriteText(existing, "keep");
   const std::string good = tmp_.File("good.txt");
