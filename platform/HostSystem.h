@@ -60,6 +60,10 @@ bool QueryFreeSpace(const char* path, uint64_t* bytes);
 // True when the user may create files in the existing directory dir.
 bool CanCreateFilesIn(const char* dir);
 
+// The system's folder for temporary files, in the ANSI code page (Windows:
+// GetTempPathA; POSIX: TMPDIR, else /tmp); empty when the system names none.
+std::string TemporaryDirectory();
+
 // The separator the system writes between a folder and a name.
 char PathSeparator();
 

@@ -1,6 +1,7 @@
 // rpkgpatch dict check and dict sort: each problem that makes a translation
 // silently not apply is found (in the library's DictCheck and by the verb),
 // a clean file passes, and a sorted file passes the check.
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,9 +9,12 @@
 #include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
 #include "nlohmann/json.hpp"
+#include "platform/TextConversion.h"
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WineHostRun.h"
 #include "tools/DictCheck.h"
+#include "tools/Files.h"
 
 namespace vemtra {
 namespace test {
@@ -250,6 +254,41 @@ TEST_F(DictVerbTest, LineFindingsNameFileAndLine) {
   const VerbRun warned = Run({"dict", "check", empty});
   EXPECT_EQ(0, warned.status) << warned.out;
   EXPECT_TRUE(TextContains(warned.out, ShownPath(empty) + ":6: warning: empty translation")) << warned.out;
+}
+
+// The save-and-load check goes through the system's temporary folder, also
+// when its name is not ASCII (on Windows it holds the user's name). Had the
+// check no file to save to, the marker sequence would count as a problem.
+TEST_F(DictVerbTest, ChecksThroughATemporaryFolderOutsideAscii) {
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  const char* lang = std::getenv("LC_ALL");
+  const bool chinese = lang != nullptr && std::string(lang).compare(0, 5, "zh_CN") == 0;
+  // A name the ANSI code page holds under Wine.
+  const std::string temp = tmp_.File(chinese ? "\xE4\xB8\xB4\xE6\x97\xB6" : "caf\xC3\xA9");
+  MakeDirectory(temp);
+  const std::string path = tmp_.File("marker-inside.txt");
+  WriteText(path, TxtRecords({{"a", "see dravn_res_ here"}}));  // survives a save and load
+  std::vector<std::string> command;
+  if (UnderWine()) {
+    // Wine sets TEMP from its registry; a batch file sets it for the run,
+    // read by the command interpreter in the OEM code page.
+    const std::string win = ToWinePath(temp);
+    ConvertedText batch{std::string(), true};
+    ConvertText("@set \"TEMP=" + win + "\"\r\n@set \"TMP=" + win + "\"\r\n@\"" +
+                    ToWinePath(WineRpkgpatchPath()) + "\" dict check \"" + ToWinePath(path) +
+                    "\"\r\n@exit /b %errorlevel%\r\n",
+                kEncodingUtf8, chinese ? "CP936" : "CP437", "?", &batch);
+    WriteText(tmp_.File("check.bat"), batch.text);
+    command = {"env", "-C", tmp_.path(), "wine", "cmd", "/c", "check.bat"};
+  } else {
+    command = {"env", "LC_ALL=C.UTF-8", "TMPDIR=" + temp, RpkgpatchPath(), "dict", "check", path};
+  }
+  const VerbRun run = WithLineFeeds(RunProgram(tmp_, command));
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_TRUE(TextContains(run.out, "no problems found")) << run.out;
+  bool listed = false;
+  EXPECT_EQ(std::vector<std::string>{}, ListDirectory(temp, &listed));
+  EXPECT_TRUE(listed);
 }
 
 TEST_F(DictVerbTest, JsonCarriesTextsAsUtf8WithHexWhereTheyDoNotConvert) {
