@@ -275,10 +275,10 @@ int RunDictCheckVerb(int argc, char** argv) {
   if (args.json) {
     JsonWriter json;
     json.BeginObject();
-    json.StringMember("dictionary", path);
+    json.PathMember("dictionary", path);
     WriteDictionaryCheckJson(json, checked, dict);
     if (!reading.package.empty()) {
-      json.StringMember("package", reading.package);
+      json.PathMember("package", reading.package);
       WriteReadingWarningsJson(json, readingFindings);
     }
     json.EndObject();

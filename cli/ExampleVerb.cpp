@@ -10,10 +10,8 @@
 //                       subtitles, in key order
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "patch/Package.h"
 #include "sample/ExampleMovie.h"
 #include "sample/Package.h"
+#include "tools/Files.h"
 #include "util/Coding.h"
 
 namespace vemtra {
@@ -122,17 +121,14 @@ int Fail(const std::string& what, const std::string& reason) {
 }
 
 int WriteExample(const std::string& dir) {
-  namespace fs = std::filesystem;
   const std::string package = dir + "/" + kPackageName;
   const std::string replacements = dir + "/" + kReplacementDirName;
   const std::string dictionary = dir + "/" + kDictionaryName;
   // Never overwrite: DIR might hold a real package.
-  std::error_code ec;
   for (const std::string& path : {package, replacements, dictionary}) {
-    if (fs::exists(fs::symlink_status(path, ec))) return Fail(path, "already exists; choose a new directory");
+    if (PathExists(path)) return Fail(path, "already exists; choose a new directory");
   }
-  fs::create_directories(replacements, ec);
-  if (ec) return Fail(replacements, ec.message());
+  if (!CreateDirectories(replacements)) return Fail(replacements, "cannot create the directory");
 
   const ExampleMovie movie = Movie();
   const std::vector<Bytes> subFiles = {

@@ -2,8 +2,6 @@
 // the names the patch run looks for as plain replacements (No.%08d), so that
 // one can be edited and put into a replacement directory.
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "cli/TerminalText.h"
@@ -11,6 +9,7 @@
 #include "cli/Verbs.h"
 #include "patch/PackageIndex.h"
 #include "patch/Transfer.h"
+#include "tools/Files.h"
 #include "tools/PatchPlan.h"
 #include "util/FileRegion.h"
 
@@ -120,9 +119,7 @@ int RunExtractVerb(int argc, char** argv) {
   if (!ReplacementNamesFit(dir.c_str(), index.count())) {
     return Fail("extract", dir + ": path too long for the replacement file names");
   }
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) return Fail("extract", dir + ": cannot create the directory");
+  if (!CreateDirectories(dir)) return Fail("extract", dir + ": cannot create the directory");
 
   ByteBuffer window(0);
   bool allWritten = true;

@@ -43,6 +43,10 @@ class JsonWriter {
   void BoolMember(std::string_view key, bool value);
   // An array of UTF-8 strings.
   void StringArrayMember(std::string_view key, const std::vector<std::string>& utf8);
+  // A path, or a file name, in the system's encoding (the ANSI code page on
+  // Windows), carried as UTF-8; and an array of them.
+  void PathMember(std::string_view key, std::string_view path);
+  void PathArrayMember(std::string_view key, const std::vector<std::string>& paths);
 
   // The document so far, ended by a line feed once it is complete.
   std::string Finish() const;

@@ -231,7 +231,7 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
   const PatchPlan& plan = found.plan;
   JsonWriter json;
   json.BeginObject();
-  json.StringMember("source", found.source);
+  json.PathMember("source", found.source);
   json.BoolMember("complete", found.Complete());
   json.BoolMember("runSucceeds", plan.verdict == PatchOutcome::kPatched);
   if (plan.verdict != PatchOutcome::kPatched) {
@@ -267,13 +267,13 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
     json.Null();
   } else {
     json.BeginObject();
-    json.StringMember("path", found.replacementDir);
+    json.PathMember("path", found.replacementDir);
     json.BoolMember("exists", found.replacementDirExists);
     json.Key("unused");
     json.BeginArray();
     for (const UnusedReplacement& unused : plan.unusedReplacements) {
       json.BeginObject();
-      json.StringMember("name", unused.name);
+      json.PathMember("name", unused.name);
       json.StringMember("reason", ReasonName(unused.reason));
       if (unused.reason != UnusedReason::kNotAReplacement) {
         json.NumberMember("index", unused.index);
@@ -295,7 +295,7 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
     json.Null();
   } else {
     json.BeginObject();
-    json.StringMember("path", found.dictionary);
+    json.PathMember("path", found.dictionary);
     json.Key("unusedEntries");
     json.BeginArray();
     for (uint32_t index : found.unusedDictEntries) {

@@ -107,7 +107,7 @@ void WriteReadingWarningsJson(JsonWriter& json, const ReadingFindings& findings)
   for (size_t i = 0; i < findings.warnings.size(); ++i) {
     const SubtitleWarning& w = findings.warnings[i];
     json.BeginObject();
-    json.StringMember("file", findings.dictionary);
+    json.PathMember("file", findings.dictionary);
     json.NumberMember("line", findings.lines[i]);
     json.StringMember("key", w.key);
     json.StringMember("kind", SubtitleWarningName(w.kind));

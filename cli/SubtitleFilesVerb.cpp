@@ -6,9 +6,7 @@
 // rpkgpatch subtitles import [--bilingual] PACKAGE DIR OUT.txt: the edited
 // texts of those files as a new TXT dictionary.
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cli/DictionaryOutput.h"
@@ -19,6 +17,7 @@
 #include "tools/SubtitleExport.h"
 #include "tools/SubtitleImport.h"
 #include "tools/Files.h"
+#include "tools/HostPaths.h"
 
 namespace vemtra {
 namespace cli {
@@ -111,7 +110,7 @@ int RunSubtitleExport(int argc, char** argv) {
   // Nothing is written unless every file can be new.
   std::vector<std::string> taken;
   for (const ExportedFile& file : exported.files) {
-    const std::string path = (std::filesystem::path(dir) / file.name).string();
+    const std::string path = JoinPath(dir, file.name);
     if (PathExists(path)) taken.push_back(file.name);
   }
   if (!taken.empty()) {
@@ -120,15 +119,13 @@ int RunSubtitleExport(int argc, char** argv) {
     if (taken.size() > 5) names += Format(" and %u more", Count(taken.size() - 5));
     return Fail(kVerb, dir + ": already holds " + names + "; nothing was written");
   }
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) return Fail(kVerb, dir + ": cannot create the directory");
+  if (!CreateDirectories(dir)) return Fail(kVerb, dir + ": cannot create the directory");
 
   // A failed write takes the files of this export with it; no other file
   // is touched.
   std::vector<std::string> written;
   for (const ExportedFile& file : exported.files) {
-    const std::string path = (std::filesystem::path(dir) / file.name).string();
+    const std::string path = JoinPath(dir, file.name);
     if (!WriteNewFile(path, file.content)) {
       for (const std::string& done : written) DeleteFileA(done.c_str());
       return Fail(kVerb, path + ": could not be written; nothing was left in " + dir);
@@ -164,7 +161,7 @@ int RunSubtitleImport(int argc, char** argv) {
   std::vector<SubtitleImportFile> files;
   for (const std::string& name : names) {
     SubtitleImportFile file{name, std::string()};
-    const std::string path = (std::filesystem::path(dir) / name).string();
+    const std::string path = JoinPath(dir, name);
     if (ReadWholeFile(path, &file.text) != FileRead::kRead) {
       return Fail(kVerb, path + ": cannot be read");
     }
@@ -178,7 +175,7 @@ int RunSubtitleImport(int argc, char** argv) {
   std::fflush(stdout);
   uint32_t errors = 0;
   for (const SubtitleImportFinding& f : imported.findings) {
-    const std::string path = (std::filesystem::path(dir) / f.file).string();
+    const std::string path = JoinPath(dir, f.file);
     if (f.line > 0) {
       std::fprintf(stderr, "%s:%u: %s\n", path.c_str(), f.line, f.what.c_str());
     } else {

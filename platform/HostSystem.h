@@ -40,8 +40,9 @@ std::string SystemErrorText(uint32_t code);
 
 // Creates a new directory that only the user can enter (mode 0700 on POSIX).
 bool CreatePrivateDirectory(const char* path);
-// Creates a new directory with the usual permissions (as mkdir makes it).
-bool CreateOrdinaryDirectory(const char* path);
+// Creates a new directory for the user's files (on POSIX mode 0777 less the
+// umask, as other programs make them).
+bool CreateUserDirectory(const char* path);
 // Removes an empty directory.
 bool RemoveEmptyDirectory(const char* path);
 // Removes a file (the read-only attribute does not stop it).
@@ -58,6 +59,10 @@ bool CopyFileToNew(const char* from, const char* to);
 bool QueryFreeSpace(const char* path, uint64_t* bytes);
 // True when the user may create files in the existing directory dir.
 bool CanCreateFilesIn(const char* dir);
+
+// The system's folder for temporary files, in the ANSI code page (Windows:
+// GetTempPathA; POSIX: TMPDIR, else /tmp); empty when the system names none.
+std::string TemporaryDirectory();
 
 // The separator the system writes between a folder and a name.
 char PathSeparator();

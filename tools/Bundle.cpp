@@ -198,7 +198,7 @@ BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
     return result;
   }
   CreatedPaths created;
-  if (!CreateOrdinaryDirectory(dir.c_str())) {
+  if (!CreateUserDirectory(dir.c_str())) {
     result.message = dir + ": cannot be created: " + SystemErrorText(LastSystemError());
     return result;
   }
@@ -221,7 +221,7 @@ BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
     }
     copied = SelectReplacementFiles(request.replacementDir, names).staged;
     if (!copied.empty()) {
-      if (!CreateOrdinaryDirectory(replacements.c_str())) {
+      if (!CreateUserDirectory(replacements.c_str())) {
         result.message = replacements + ": cannot be created: " + SystemErrorText(LastSystemError());
         return result;
       }

@@ -1,12 +1,12 @@
 #include "tools/Files.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <random>
-#include <system_error>
 
+#include "platform/AnsiText.h"
 #include "platform/HostSystem.h"
 #include "platform/WinApi.h"
+#include "tools/HostPaths.h"
 #include "util/FileRegion.h"
 
 namespace vemtra {
@@ -30,18 +30,31 @@ std::vector<std::string> ListDirectory(const std::string& dir, bool* exists) {
   return names;
 }
 
+bool CreateDirectories(const std::string& dir) {
+  if (dir.empty()) return false;
+  // Each parent in turn: the path up to a separator, found character by
+  // character (a trail byte of the code page may look like a backslash).
+  for (const char* p = dir.c_str(); *p != '\0'; p = NextChar(p)) {
+    if ((*p != '/' && *p != '\\') || p == dir.c_str()) continue;
+    const std::string parent(dir.c_str(), static_cast<size_t>(p - dir.c_str()));
+    if (!QueryPath(parent.c_str(), true).isDirectory) CreateUserDirectory(parent.c_str());
+  }
+  if (!QueryPath(dir.c_str(), true).isDirectory) CreateUserDirectory(dir.c_str());
+  return QueryPath(dir.c_str(), true).isDirectory;
+}
+
 std::string ScratchFilePath() {
-  std::error_code error;
-  std::filesystem::path dir = std::filesystem::temp_directory_path(error);
-  if (error) dir = ".";
+  // The system's own narrow name of the folder: a user name outside ASCII
+  // is part of it on Windows.
+  std::string dir = TemporaryDirectory();
+  if (dir.empty()) dir = ".";
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < kScratchNameAttempts; ++attempt) {
-    const std::filesystem::path candidate =
-        dir / (kScratchPrefix + std::to_string(random()) + ".txt");
-    if (!PathExists(candidate.string())) return candidate.string();
+    const std::string candidate = JoinPath(dir, kScratchPrefix + std::to_string(random()) + ".txt");
+    if (!PathExists(candidate)) return candidate;
   }
-  return (dir / (std::string(kScratchPrefix) + "last.txt")).string();
+  return JoinPath(dir, std::string(kScratchPrefix) + "last.txt");
 }
 
 ScratchFile::~ScratchFile() { DeleteFileA(path_.c_str()); }

@@ -18,6 +18,11 @@ bool PathExists(const std::string& path);
 // dir is a directory that could be listed.
 std::vector<std::string> ListDirectory(const std::string& dir, bool* exists);
 
+// Creates the directory dir and those of its parents that are missing;
+// true when dir is a directory afterwards (also when it was one already).
+// Paths are in the ANSI code page, as everywhere in the tools.
+bool CreateDirectories(const std::string& dir);
+
 // A path in the system's temporary directory for a file that does not
 // exist yet, for checks that save and load a dictionary.
 std::string ScratchFilePath();

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -94,7 +95,12 @@ std::string SystemErrorText(uint32_t code) {
 
 bool CreatePrivateDirectory(const char* path) { return mkdir(NativePath(path).c_str(), 0700) == 0; }
 
-bool CreateOrdinaryDirectory(const char* path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
+bool CreateUserDirectory(const char* path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
+
+std::string TemporaryDirectory() {
+  const char* dir = getenv("TMPDIR");
+  return dir != nullptr && dir[0] != '\0' ? dir : "/tmp";
+}
 
 bool RemoveEmptyDirectory(const char* path) { return rmdir(NativePath(path).c_str()) == 0; }
 

@@ -93,7 +93,14 @@ std::string SystemErrorText(uint32_t code) {
 
 bool CreatePrivateDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 
-bool CreateOrdinaryDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+bool CreateUserDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+
+std::string TemporaryDirectory() {
+  char dir[MAX_PATH + 1];
+  const DWORD length = GetTempPathA(sizeof dir, dir);
+  if (length == 0 || length >= sizeof dir) return std::string();
+  return std::string(dir, length);
+}
 
 bool RemoveEmptyDirectory(const char* path) { return RemoveDirectoryA(path) != 0; }
 

@@ -42,7 +42,7 @@ const char kHelloUtf8[] = "\xE4\xBD\xA0\xE5\xA5\xBD";
 class DictMigrateVerbTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   }
   VerbRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
   ScopedTempDir tmp_;
@@ -103,14 +103,14 @@ TEST_F(DictMigrateVerbTest, CarriesTranslationsAcrossShiftedRetimedAndShortenedM
   EXPECT_EQ(before, ReadText(dictionary));
 
   EXPECT_TRUE(TextContains(run.out, "carried exactly: 2\n")) << run.out;
-  EXPECT_TRUE(TextContains(run.out, "carried by text only, to review: 1\n" + dictionary + ":37: " +
+  EXPECT_TRUE(TextContains(run.out, "carried by text only, to review: 1\n" + ShownPath(dictionary) + ":37: " +
                                         oldKey(3, 0) + " -> " + newKey(5, 0) +
                                         ": time 00:00:02.000 --> 00:00:03.000 is now "
                                         "00:00:02.500 --> 00:00:03.500\n"))
       << run.out;
-  EXPECT_TRUE(TextContains(run.out, "left behind: 2\n" + dictionary + ":15: " + oldKey(1, 1) +
+  EXPECT_TRUE(TextContains(run.out, "left behind: 2\n" + ShownPath(dictionary) + ":15: " + oldKey(1, 1) +
                                         ": its subtitle's text is not in the new package\n" +
-                                        dictionary + ":48: " + gone +
+                                        ShownPath(dictionary) + ":48: " + gone +
                                         ": not a subtitle key of the old package\n"))
       << run.out;
 

@@ -1,6 +1,7 @@
 // rpkgpatch dict check and dict sort: each problem that makes a translation
 // silently not apply is found (in the library's DictCheck and by the verb),
 // a clean file passes, and a sorted file passes the check.
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "platform/TextConversion.h"
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WineHostRun.h"
 #include "tools/DictCheck.h"
+#include "tools/Files.h"
 
 namespace vemtra {
 namespace test {
@@ -189,7 +192,7 @@ TEST_F(DictVerbTest, BinaryFormIsCheckedLikeTheTxtForm) {
   EXPECT_EQ(DictTextField::kChi, report.markerTexts[0].field);
   EXPECT_FALSE(FileExists(tmp_.File("s.txt")));
 
-  if (RpkgpatchPath().empty()) return;
+  if (!HaveRpkgpatch()) return;
   const VerbRun run = Run({"dict", "check", path});
   EXPECT_EQ(1, run.status);
   EXPECT_TRUE(TextContains(run.out, "binary form")) << run.out;
@@ -197,7 +200,7 @@ TEST_F(DictVerbTest, BinaryFormIsCheckedLikeTheTxtForm) {
 }
 
 TEST_F(DictVerbTest, VerbShowsEachProblemAndExitsWithOne) {
-  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   int n = 0;
   for (const CheckCase& c : CheckCases()) {
     SCOPED_TRACE(c.name);
@@ -205,9 +208,7 @@ TEST_F(DictVerbTest, VerbShowsEachProblemAndExitsWithOne) {
     WriteText(path, c.text);
     const VerbRun run = Run({"dict", "check", path});
     EXPECT_EQ(1, run.status) << run.out;
-    ConvertedText shown{c.shown, true};
-    ConvertText(c.shown, kEncodingCp936, kEncodingUtf8, "?", &shown);
-    EXPECT_TRUE(TextContains(run.out, shown.text)) << run.out;
+    EXPECT_TRUE(TextContains(run.out, ShownCp936(c.shown))) << run.out;
     const VerbRun json = Run({"dict", "check", "--json", path});
     EXPECT_EQ(1, json.status);
     EXPECT_TRUE(TextContains(json.out, "\"problems\": true")) << json.out;
@@ -227,7 +228,7 @@ TEST_F(DictVerbTest, VerbShowsEachProblemAndExitsWithOne) {
 }
 
 TEST_F(DictVerbTest, LineFindingsNameFileAndLine) {
-  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   // Record 0's CHI end marker (line 8) misspelt: record 1 (line 13) is lost.
   std::string text = TxtRecords({{"a", "one"}, {"b", "two"}});
   text.replace(text.find("dravn_res_CHI_End"), 17, "dravn_res_CHI_Edn");
@@ -236,10 +237,11 @@ TEST_F(DictVerbTest, LineFindingsNameFileAndLine) {
   const Bytes before = ReadBytes(path);
   const VerbRun run = Run({"dict", "check", path});
   EXPECT_EQ(1, run.status);
-  EXPECT_TRUE(TextContains(run.out, path + ":8: 'dravn_res_CHI_Edn' is not a marker the format knows"))
+  EXPECT_TRUE(TextContains(run.out, ShownPath(path) + ":8: 'dravn_res_CHI_Edn' is not a marker the format knows"))
       << run.out;
-  EXPECT_TRUE(TextContains(run.out, path + ":13: this record is not loaded")) << run.out;
+  EXPECT_TRUE(TextContains(run.out, ShownPath(path) + ":13: this record is not loaded")) << run.out;
   const nlohmann::json json = nlohmann::json::parse(Run({"dict", "check", "--json", path}).out);
+  EXPECT_EQ(JsonPath(path), json.at("dictionary"));
   ASSERT_EQ(2u, json.at("lines").size());
   EXPECT_EQ(8, json.at("lines").at(0).at("line"));
   EXPECT_EQ("bad-marker", json.at("lines").at(0).at("kind"));
@@ -251,11 +253,46 @@ TEST_F(DictVerbTest, LineFindingsNameFileAndLine) {
   WriteText(empty, TxtRecords({{"a", ""}, {"b", "two"}}));
   const VerbRun warned = Run({"dict", "check", empty});
   EXPECT_EQ(0, warned.status) << warned.out;
-  EXPECT_TRUE(TextContains(warned.out, empty + ":6: warning: empty translation")) << warned.out;
+  EXPECT_TRUE(TextContains(warned.out, ShownPath(empty) + ":6: warning: empty translation")) << warned.out;
+}
+
+// The save-and-load check goes through the system's temporary folder, also
+// when its name is not ASCII (on Windows it holds the user's name). Had the
+// check no file to save to, the marker sequence would count as a problem.
+TEST_F(DictVerbTest, ChecksThroughATemporaryFolderOutsideAscii) {
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  const char* lang = std::getenv("LC_ALL");
+  const bool chinese = lang != nullptr && std::string(lang).compare(0, 5, "zh_CN") == 0;
+  // A name the ANSI code page holds under Wine.
+  const std::string temp = tmp_.File(chinese ? "\xE4\xB8\xB4\xE6\x97\xB6" : "caf\xC3\xA9");
+  MakeDirectory(temp);
+  const std::string path = tmp_.File("marker-inside.txt");
+  WriteText(path, TxtRecords({{"a", "see dravn_res_ here"}}));  // survives a save and load
+  std::vector<std::string> command;
+  if (UnderWine()) {
+    // Wine sets TEMP from its registry; a batch file sets it for the run,
+    // read by the command interpreter in the OEM code page.
+    const std::string win = ToWinePath(temp);
+    ConvertedText batch{std::string(), true};
+    ConvertText("@set \"TEMP=" + win + "\"\r\n@set \"TMP=" + win + "\"\r\n@\"" +
+                    ToWinePath(WineRpkgpatchPath()) + "\" dict check \"" + ToWinePath(path) +
+                    "\"\r\n@exit /b %errorlevel%\r\n",
+                kEncodingUtf8, chinese ? "CP936" : "CP437", "?", &batch);
+    WriteText(tmp_.File("check.bat"), batch.text);
+    command = {"env", "-C", tmp_.path(), "wine", "cmd", "/c", "check.bat"};
+  } else {
+    command = {"env", "LC_ALL=C.UTF-8", "TMPDIR=" + temp, RpkgpatchPath(), "dict", "check", path};
+  }
+  const VerbRun run = WithLineFeeds(RunProgram(tmp_, command));
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_TRUE(TextContains(run.out, "no problems found")) << run.out;
+  bool listed = false;
+  EXPECT_EQ(std::vector<std::string>{}, ListDirectory(temp, &listed));
+  EXPECT_TRUE(listed);
 }
 
 TEST_F(DictVerbTest, JsonCarriesTextsAsUtf8WithHexWhereTheyDoNotConvert) {
-  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   const std::string path = tmp_.File("spaced.txt");
   WriteText(path, TxtRecords({{std::string(" ") + kChineseWord936, "A"}, {" b\xFF", "B"}}));
   const VerbRun run = Run({"dict", "check", "--json", path});
@@ -268,7 +305,7 @@ TEST_F(DictVerbTest, JsonCarriesTextsAsUtf8WithHexWhereTheyDoNotConvert) {
 }
 
 TEST_F(DictVerbTest, SortedOutputPassesTheCheck) {
-  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   const std::string in = tmp_.File("in.txt");
   WriteText(in, TxtRecords({{"d", "D"}, {"b", "first b"}, {" a ", "A"}, {"b", "second b"},
                             {"c", kChineseWord936}, {"a", "second a"}}));
@@ -292,7 +329,7 @@ TEST_F(DictVerbTest, SortedOutputPassesTheCheck) {
 }
 
 TEST_F(DictVerbTest, SortRefusesWhatWouldLoseRecords) {
-  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   const std::string existing = tmp_.File("existing.txt");
   WriteText(existing, "keep");
   const std::string good = tmp_.File("good.txt");

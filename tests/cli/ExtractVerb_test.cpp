@@ -15,7 +15,7 @@ namespace {
 class ExtractVerbTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
     const SubtitledMovie movie({"a subtitle"});
     PackageBuilder builder;
     builder.AddSubFile(Pattern(40, 1));
@@ -37,7 +37,8 @@ class ExtractVerbTest : public testing::Test {
 };
 
 TEST_F(ExtractVerbTest, PatchingWithTheExtractedFilesKeepsEverySubFile) {
-  const std::string dir = tmp_.File("extracted");
+  // A new folder in a new folder: both are made.
+  const std::string dir = tmp_.File("work/extracted");
   const VerbRun run = Run({"extract", source_, dir});
   ASSERT_EQ(0, run.status) << run.err;
   const ReadPackage before = ReadPackageBytes(original_);
@@ -83,6 +84,13 @@ TEST_F(ExtractVerbTest, WritesOnlyTheGivenEntriesAndNeverOverwrites) {
   EXPECT_EQ(2, Run({"extract", source_}).status);
   WriteText(tmp_.File("not-a-package"), "hello");
   EXPECT_EQ(1, Run({"extract", tmp_.File("not-a-package"), dir}).status);
+  // A folder cannot be made where a file is.
+  for (const std::string& taken : {tmp_.File("not-a-package"), tmp_.File("not-a-package/sub")}) {
+    const VerbRun refused = Run({"extract", source_, taken});
+    EXPECT_EQ(1, refused.status) << taken;
+    EXPECT_TRUE(TextContains(refused.err, "cannot create the directory")) << refused.err;
+  }
+  EXPECT_EQ("hello", ReadText(tmp_.File("not-a-package")));
 }
 
 }  // namespace

@@ -30,40 +30,6 @@ namespace vemtra {
 namespace test {
 namespace {
 
-// rpkgpatch.exe under Wine, or empty for the native program.
-std::string WineTool() {
-  const char* exe = std::getenv("VEMTRA_WINE_RPKGPATCH");
-  return exe != nullptr ? exe : "";
-}
-
-bool UnderWine() { return !WineTool().empty(); }
-
-// The command that runs the tool with args in the working directory cwd
-// (empty: the test's). Under Wine, path arguments take their Windows form.
-std::vector<std::string> ToolCommand(const std::vector<std::string>& args, const std::string& cwd) {
-  std::vector<std::string> command = {"env"};
-  if (!cwd.empty()) command.insert(command.end(), {"-C", cwd});
-  if (UnderWine()) {
-    // Wine takes its ANSI code page from the locale the suite runs in.
-    command.insert(command.end(), {"wine", WineTool()});
-    for (const std::string& arg : args) {
-      command.push_back(arg.size() > 1 && arg[0] != '-' ? ToWinePath(arg) : arg);
-    }
-  } else {
-    command.insert(command.end(), {"LC_ALL=C.UTF-8", RpkgpatchPath()});
-    command.insert(command.end(), args.begin(), args.end());
-  }
-  return command;
-}
-
-// The run with Windows line ends read as line feeds.
-ProgramRun WithLineFeeds(ProgramRun run) {
-  for (std::string* text : {&run.out, &run.err}) {
-    text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
-  }
-  return run;
-}
-
 // Waits (up to a few seconds) until the file exists with at least one byte.
 bool WaitForGrowth(const std::string& path) {
   for (int i = 0; i < 20000; ++i) {
@@ -88,13 +54,6 @@ bool WaitForPartialFile(const std::string& dir) {
   return false;
 }
 
-// The English text of a missing file, in either system's words.
-bool SaysMissing(const std::string& err) {
-  return TextContains(err, "No such file or directory") || TextContains(err, "File not found") ||
-         TextContains(err, "Path not found") || TextContains(err, "cannot find the") ||
-         TextContains(err, "\xD5\xD2\xB2\xBB\xB5\xBD");  // "找不到" in code page 936
-}
-
 // A game folder with the package, and the translator's folder with the
 // replacement files, other work and the dictionary:
 //   work/game/pc_rpkg      entries: blob, movie (3 subtitles), blob, blob
@@ -108,7 +67,7 @@ class PatchVerbTest : public testing::Test {
   PatchVerbTest() : movie_({"Hello.", "Goodbye.", "Unchanged line."}) {}
 
   void SetUp() override {
-    if (RpkgpatchPath().empty() && !UnderWine()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
     MakeDirectory(Work());
     MakeDirectory(Game());
     MakeDirectory(Trans());
@@ -140,19 +99,11 @@ class PatchVerbTest : public testing::Test {
   std::string Dictionary() const { return Trans() + "/dictionary.txt"; }
 
   ProgramRun Run(const std::vector<std::string>& args, const std::string& cwd = "") {
-    return WithLineFeeds(RunProgram(tmp_, ToolCommand(args, cwd)));
+    return WithLineFeeds(RunProgram(tmp_, RpkgpatchCommand(args, cwd)));
   }
 
   // A path as the tool names it.
-  static std::string Shown(const std::string& path) {
-    if (!UnderWine()) return path;
-    // In Wine's ANSI code page, which follows the locale.
-    const char* lang = std::getenv("LC_ALL");
-    const bool chinese = lang != nullptr && std::string(lang).compare(0, 5, "zh_CN") == 0;
-    ConvertedText shown{ToWinePath(path), true};
-    ConvertText(shown.text, kEncodingUtf8, chinese ? "CP936" : "CP1252", "?", &shown);
-    return shown.text;
-  }
+  static std::string Shown(const std::string& path) { return ShownPath(path); }
 
   // Everything under work/ but the package.
   TreeSnapshot Inputs() const {
@@ -613,7 +564,7 @@ TEST_P(PatchSignalTest, EndsTheRunAndLeavesSourceUnchanged) {
   const TreeSnapshot inputs = Inputs();
   const std::string output = Game() + "/out.tmp";
   StartedProgram program = StartProgram(
-      tmp_, ToolCommand({"patch", "--output", output, Source(), Trans(), Dictionary()}, ""));
+      tmp_, RpkgpatchCommand({"patch", "--output", output, Source(), Trans(), Dictionary()}, ""));
   ASSERT_GT(program.pid, 0);
   ASSERT_TRUE(WaitForGrowth(output));
   kill(program.pid, GetParam());
@@ -635,7 +586,7 @@ TEST_F(LargePackageTest, InterruptedExtractLeavesNoTruncatedReplacement) {
   if (UnderWine()) GTEST_SKIP() << "POSIX signals";
   if (!MakeLargePackage()) GTEST_SKIP() << "no sparse files here";
   const std::string dir = Work() + "/extracted";
-  StartedProgram program = StartProgram(tmp_, ToolCommand({"extract", Source(), dir}, ""));
+  StartedProgram program = StartProgram(tmp_, RpkgpatchCommand({"extract", Source(), dir}, ""));
   ASSERT_GT(program.pid, 0);
   // Any sub-file being written will do: under load a single entry's
   // partial file may come and go between two looks.
@@ -665,7 +616,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, PatchSignalTest, testing::Values(SIGINT, SIGTE
 TEST_F(PatchVerbTest, SignalInTheClosingSecondReportsWhatHappened) {
   const std::string output = Game() + "/out.tmp";
   StartedProgram program = StartProgram(
-      tmp_, ToolCommand({"patch", "--output", output, Source(), Trans(), Dictionary()}, ""));
+      tmp_, RpkgpatchCommand({"patch", "--output", output, Source(), Trans(), Dictionary()}, ""));
   ASSERT_GT(program.pid, 0);
   ASSERT_TRUE(WaitForGrowth(output) || !FileExists(output));
   while (FileExists(output)) std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -171,7 +171,7 @@ TEST_F(PlanVerbFixture, RefusesPathsInTheRunsOrder) {
 }
 
 TEST_F(PlanVerbFixture, VerbReportsWhatWillBeSkippedAndChangesNothing) {
-  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   const TreeSnapshot beforeTree = SnapshotTree(tmp_.path());
   const VerbRun text = Run({"plan", source_, dir_, dictionary_});
   EXPECT_EQ(1, text.status) << text.err;
@@ -233,7 +233,7 @@ TEST(ReplacementNameTest, ReadsExactlyTheNamesTheRunForms) {
 class PlanVerbTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   }
   VerbRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
   ScopedTempDir tmp_;

@@ -36,7 +36,7 @@ class PoVerbTest : public testing::Test {
   PoVerbTest() : first_(kFirstTexts), second_(kSecondTexts) {}
 
   void SetUp() override {
-    if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
     PackageBuilder builder;
     builder.AddSubFile(Pattern(40, 1));
     builder.AddSubFile(first_.movie.bytes());
@@ -56,7 +56,8 @@ class PoVerbTest : public testing::Test {
 
   // msgfmt --check over path: its exit status and what it printed.
   ProgramRun Msgfmt(const std::string& path, const std::string& option = "--check") {
-    return RunProgram(tmp_, {"msgfmt", option, "-o", "/dev/null", path});
+    // In English whatever the suite's locale, as rpkgpatch words it.
+    return RunProgram(tmp_, {"env", "LC_ALL=C.UTF-8", "msgfmt", option, "-o", "/dev/null", path});
   }
 
   PoCatalog ReadPo(const std::string& path) {
@@ -283,7 +284,7 @@ TEST_F(PoVerbTest, ImportReadsHandWrittenFilesRecordByRecord) {
     const VerbRun run = Run(args);
     ASSERT_EQ(0, run.status) << c.name << run.err;
     // The orphan is a warning naming its line (the msgctxt of the 5th entry).
-    EXPECT_TRUE(TextContains(run.err, po + ":31: no such subtitle")) << c.name << run.err;
+    EXPECT_TRUE(TextContains(run.err, ShownPath(po) + ":31: no such subtitle")) << c.name << run.err;
     std::map<std::string, std::string> got;
     for (const auto& r : Records(out)) got[r.first] = r.second.first;
     EXPECT_EQ(c.records, got) << c.name;
@@ -338,7 +339,7 @@ TEST_F(PoVerbTest, ImportRefusesWhatWouldPutWrongTextIntoTheGame) {
     const std::string out = tmp_.File(std::string(c.name) + ".txt");
     const VerbRun run = Run({"po", "import", package_, po, out});
     EXPECT_EQ(1, run.status) << c.name;
-    for (const std::string& m : c.messages) EXPECT_TRUE(TextContains(run.err, po + m)) << c.name << run.err;
+    for (const std::string& m : c.messages) EXPECT_TRUE(TextContains(run.err, ShownPath(po) + m)) << c.name << run.err;
     EXPECT_FALSE(FileExists(out)) << c.name;
   }
   EXPECT_EQ(original_, ReadBytes(package_));
@@ -358,7 +359,7 @@ TEST_F(PoVerbTest, ImportRefusesWhatWouldPutWrongTextIntoTheGame) {
                         Entry(Key(2, 1), "msgid \"stays\"\nmsgstr \"bleibt\""));
   const VerbRun kept = Run({"po", "import", package_, breaks, tmp_.File("breaks.txt")});
   EXPECT_EQ(0, kept.status) << kept.err;
-  EXPECT_TRUE(TextContains(kept.err, breaks + ":8: the translation holds only line breaks")) << kept.err;
+  EXPECT_TRUE(TextContains(kept.err, ShownPath(breaks) + ":8: the translation holds only line breaks")) << kept.err;
   EXPECT_EQ(1u, Records(tmp_.File("breaks.txt")).size());
 
   // Nothing translated: nothing to import, and an existing OUT is kept.

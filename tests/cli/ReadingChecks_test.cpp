@@ -18,7 +18,7 @@ namespace {
 class ReadingChecksTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
     // Three subtitles of 900 ms each.
     const SubtitledMovie movie({"First.", "Second.", "Third."});
     PackageBuilder builder;
@@ -44,7 +44,7 @@ class ReadingChecksTest : public testing::Test {
 TEST_F(ReadingChecksTest, DictCheckWarnsWithTheRecordsLineAndKey) {
   const VerbRun run = Run({"dict", "check", dictionary_, "--package", package_});
   EXPECT_EQ(0, run.status) << run.out << run.err;
-  const std::string where = dictionary_ + ":7: warning: " + keys_[0] + ": ";
+  const std::string where = ShownPath(dictionary_) + ":7: warning: " + keys_[0] + ": ";
   EXPECT_TRUE(TextContains(run.out, where + "line 1 has 17 characters, more than 16")) << run.out;
   EXPECT_TRUE(TextContains(run.out, where + "reading speed 18.9 characters per second, more than 9.0"))
       << run.out;
@@ -54,7 +54,7 @@ TEST_F(ReadingChecksTest, DictCheckWarnsWithTheRecordsLineAndKey) {
   const VerbRun strict = Run({"dict", "check", "--max-cps=8", "--min-duration", "1000", "--max-line",
                               "20", "--strict", dictionary_, "--package", package_});
   EXPECT_EQ(1, strict.status) << strict.out;
-  EXPECT_TRUE(TextContains(strict.out, dictionary_ + ":18: warning: " + keys_[1] +
+  EXPECT_TRUE(TextContains(strict.out, ShownPath(dictionary_) + ":18: warning: " + keys_[1] +
                                            ": shown for 900 ms, less than 1000 ms"))
       << strict.out;
   EXPECT_FALSE(TextContains(strict.out, "more than 20")) << strict.out;
@@ -78,7 +78,7 @@ TEST_F(ReadingChecksTest, StrictCountsEveryWarningOfDictCheck) {
 TEST_F(ReadingChecksTest, PlanWarnsWithoutChangingItsVerdict) {
   const VerbRun plan = Run({"plan", package_, "-", dictionary_});
   EXPECT_EQ(0, plan.status) << plan.out;
-  EXPECT_TRUE(TextContains(plan.out, dictionary_ + ":7: warning: " + keys_[0])) << plan.out;
+  EXPECT_TRUE(TextContains(plan.out, ShownPath(dictionary_) + ":7: warning: " + keys_[0])) << plan.out;
   EXPECT_EQ(1, Run({"plan", package_, "-", dictionary_, "--strict"}).status);
   const VerbRun json = Run({"plan", "--json", package_, "-", dictionary_, "--max-line", "17"});
   EXPECT_EQ(0, json.status);

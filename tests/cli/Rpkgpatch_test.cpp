@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestFiles.h"
@@ -29,6 +30,7 @@ std::string ToolPath() {
 }
 
 ProgramRun RunTool(const ScopedTempDir& tmp, const std::vector<std::string>& args) {
+  if (UnderWine()) return RunRpkgpatch(tmp, args);
   std::vector<std::string> command = {ToolPath()};
   command.insert(command.end(), args.begin(), args.end());
   return RunProgram(tmp, command);
@@ -101,7 +103,7 @@ TEST_F(RpkgpatchTest, ExampleListPatchList) {
                              dir + "/dictionary.txt"});
   EXPECT_EQ(patch.status, 0) << patch.err;
   EXPECT_EQ(patch.out, "");
-  EXPECT_TRUE(Contains(patch.err, package + " patched: 2 sub-files replaced")) << patch.err;
+  EXPECT_TRUE(Contains(patch.err, ShownPath(package) + " patched: 2 sub-files replaced")) << patch.err;
   EXPECT_TRUE(FileExists(dir + "/replacements/No.00000001"));
   EXPECT_TRUE(FileExists(dir + "/dictionary.txt"));
   EXPECT_FALSE(FileExists(dir + "/pc_rpkg.tmp"));
@@ -131,7 +133,7 @@ TEST_F(RpkgpatchTest, ExampleListPatchList) {
 TEST_F(RpkgpatchTest, FailuresExitOneWithTheReason) {
   const ProgramRun missing = Run({"patch", tmp_.File("missing"), "-", tmp_.File("out"), "-"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(Contains(missing.err, "missing: No such file or directory")) << missing.err;
+  EXPECT_TRUE(Contains(missing.err, "missing: ") && SaysMissing(missing.err)) << missing.err;
 
   WriteText(tmp_.File("not-a-package"), "hello, world, this is text");
   const ProgramRun list = Run({"list", tmp_.File("not-a-package")});

@@ -59,7 +59,7 @@ struct SubtitlePackage {
 class SubtitleFilesVerbTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
     package_ = tmp_.File("data.pc_rpkg");
     WriteBytes(package_, fixture_.bytes);
     dictionary_ = tmp_.File("dictionary.txt");
@@ -259,21 +259,20 @@ TEST_F(SubtitleFilesVerbTest, ImportRefusesWhatThePatchCannotKeep) {
   struct Case {
     const char* name;
     std::string from, to;
-    std::string where;  // FILE:LINE: that must be reported
+    std::string where;  // LINE: and message that must be reported for the file
     std::vector<std::string> options;
   };
   const std::string file = "No.00000001.srt";
   const std::vector<Case> cases = {
       {"a changed time", "00:00:04,000 --> 00:00:05,234", "00:00:04,000 --> 00:00:05,500",
-       file + ":7:", {}},
-      {"a removed cue", "2\n00:00:04,000 --> 00:00:05,234\nNot translated.\n\n", "", file + ":7:", {}},
-      {"an added cue", "Late.\n", "Late.\n\n4\n01:02:00,000 --> 01:02:01,000\nMore.\n", file + ":15:",
-       {}},
-      {"a missing last cue", "\n3\n01:01:01,001 --> 01:01:02,000\nLate.\n", "", file + ":9:", {}},
+       ":7:", {}},
+      {"a removed cue", "2\n00:00:04,000 --> 00:00:05,234\nNot translated.\n\n", "", ":7:", {}},
+      {"an added cue", "Late.\n", "Late.\n\n4\n01:02:00,000 --> 01:02:01,000\nMore.\n", ":15:", {}},
+      {"a missing last cue", "\n3\n01:01:01,001 --> 01:01:02,000\nLate.\n", "", ":9:", {}},
       {"a character code page 936 lacks", "Not translated.", "Smile \xF0\x9F\x98\x80",
-       file + ":8: U+1F600 '\xF0\x9F\x98\x80' cannot be written in code page 936", {}},
+       ":8: U+1F600 '\xF0\x9F\x98\x80' cannot be written in code page 936", {}},
       {"a changed original in a bilingual cue", "Not translated.", "Not quite translated.",
-       file + ":8:", {"--bilingual"}},
+       ":8:", {"--bilingual"}},
   };
   for (const Case& c : cases) {
     const std::string dir = tmp_.File(std::string("refused-") + std::to_string(&c - cases.data()));
@@ -285,7 +284,7 @@ TEST_F(SubtitleFilesVerbTest, ImportRefusesWhatThePatchCannotKeep) {
     args.insert(args.end(), {package_, dir, out});
     const VerbRun run = Run(args);
     EXPECT_EQ(1, run.status) << c.name;
-    EXPECT_TRUE(TextContains(run.err, dir + "/" + c.where)) << c.name << ":\n" << run.err;
+    EXPECT_TRUE(TextContains(run.err, ShownPath(dir + "/" + file) + c.where)) << c.name << ":\n" << run.err;
     EXPECT_FALSE(FileExists(out)) << c.name;
   }
 }

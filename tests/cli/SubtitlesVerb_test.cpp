@@ -19,7 +19,7 @@ namespace {
 class SubtitlesVerbTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   }
   VerbRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
   ScopedTempDir tmp_;

@@ -1,9 +1,12 @@
 #include "tests/cli/VerbTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "dict/TBCStringDict.h"
+#include "platform/TextConversion.h"
+#include "tests/support/WineHostRun.h"
 
 namespace vemtra {
 namespace test {
@@ -17,15 +20,70 @@ std::string RpkgpatchPath() {
   return std::string(buildDir) + "/cli/rpkgpatch";
 }
 
+std::string WineRpkgpatchPath() {
+  const char* exe = std::getenv("VEMTRA_WINE_RPKGPATCH");
+  return exe != nullptr ? exe : "";
+}
+
+bool UnderWine() { return !WineRpkgpatchPath().empty(); }
+
+bool HaveRpkgpatch() { return UnderWine() || !RpkgpatchPath().empty(); }
+
+std::vector<std::string> RpkgpatchCommand(const std::vector<std::string>& args,
+                                          const std::string& cwd) {
+  std::vector<std::string> command = {"env"};
+  if (!cwd.empty()) command.insert(command.end(), {"-C", cwd});
+  if (UnderWine()) {
+    command.insert(command.end(), {"wine", WineRpkgpatchPath()});
+    for (const std::string& arg : args) {
+      command.push_back(arg.size() > 1 && arg[0] != '-' ? ToWinePath(arg) : arg);
+    }
+  } else {
+    // Code page 936 texts reach the output as UTF-8 under this locale.
+    command.insert(command.end(), {"LC_ALL=C.UTF-8", RpkgpatchPath()});
+    command.insert(command.end(), args.begin(), args.end());
+  }
+  return command;
+}
+
+VerbRun WithLineFeeds(VerbRun run) {
+  for (std::string* text : {&run.out, &run.err}) {
+    text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+  }
+  return run;
+}
+
 VerbRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& args) {
-  // Code page 936 texts reach the output as UTF-8 under this locale.
-  std::vector<std::string> command = {"env", "LC_ALL=C.UTF-8", RpkgpatchPath()};
-  command.insert(command.end(), args.begin(), args.end());
-  return RunProgram(tmp, command);
+  VerbRun run = RunProgram(tmp, RpkgpatchCommand(args));
+  return UnderWine() ? WithLineFeeds(run) : run;
+}
+
+std::string ShownPath(const std::string& path) {
+  if (!UnderWine()) return path;
+  const char* lang = std::getenv("LC_ALL");
+  const bool chinese = lang != nullptr && std::string(lang).compare(0, 5, "zh_CN") == 0;
+  ConvertedText shown{ToWinePath(path), true};
+  ConvertText(shown.text, kEncodingUtf8, chinese ? "CP936" : "CP1252", "?", &shown);
+  return shown.text;
+}
+
+std::string JsonPath(const std::string& path) { return UnderWine() ? ToWinePath(path) : path; }
+
+std::string ShownCp936(const std::string& text) {
+  if (UnderWine()) return text;
+  ConvertedText shown{text, true};
+  ConvertText(text, kEncodingCp936, kEncodingUtf8, "?", &shown);
+  return shown.text;
 }
 
 bool TextContains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+bool SaysMissing(const std::string& err) {
+  return TextContains(err, "No such file or directory") || TextContains(err, "File not found") ||
+         TextContains(err, "Path not found") || TextContains(err, "cannot find the") ||
+         TextContains(err, "\xD5\xD2\xB2\xBB\xB5\xBD");  // "找不到" in code page 936
 }
 
 std::vector<std::pair<std::string, std::string>> DictionaryRecords(const std::string& path) {
