@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/TerminalText.h"
+#include "platform/HostText.h"
 
 namespace vemtra {
 namespace cli {
@@ -159,6 +160,17 @@ void JsonWriter::StringArrayMember(std::string_view key, const std::vector<std::
 }
 
 std::string JsonWriter::Finish() const { return out_ + "\n"; }
+
+void JsonWriter::PathMember(std::string_view key, std::string_view path) {
+  StringMember(key, HostTextToUtf8(path));
+}
+
+void JsonWriter::PathArrayMember(std::string_view key, const std::vector<std::string>& paths) {
+  std::vector<std::string> utf8;
+  utf8.reserve(paths.size());
+  for (const std::string& path : paths) utf8.push_back(HostTextToUtf8(path));
+  StringArrayMember(key, utf8);
+}
 
 }  // namespace cli
 }  // namespace vemtra

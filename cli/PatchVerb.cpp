@@ -76,7 +76,7 @@ void PrintJson(const SafePatchRequest& request, const SafePatchReport& report) {
   JsonWriter json;
   json.BeginObject();
   json.StringMember("outcome", SafePatchOutcomeName(report.outcome));
-  json.StringMember("source", request.source);
+  json.PathMember("source", request.source);
   json.NumberMember("replaced", report.replaced);
   json.Key("replacedByKind");
   json.BeginObject();
@@ -89,10 +89,10 @@ void PrintJson(const SafePatchRequest& request, const SafePatchReport& report) {
   json.NumberMember("unchanged", report.unchanged);
   json.NumberMember("untranslated", report.untranslated);
   json.NumberMember("unusedRecords", report.unusedRecords);
-  json.StringArrayMember("unusedFiles", report.unusedFiles);
-  json.StringArrayMember("leftAlone", report.leftAloneFiles);
+  json.PathArrayMember("unusedFiles", report.unusedFiles);
+  json.PathArrayMember("leftAlone", report.leftAloneFiles);
   json.NumberMember("outputSize", report.plan.outputSize);
-  json.StringMember("message", report.message);
+  json.PathMember("message", report.message);
   json.EndObject();
   const std::string text = json.Finish();
   // A closed stdout only fails the write.

@@ -2,6 +2,7 @@
 
 #include "cli/TerminalText.h"
 #include "cli/VerbSupport.h"
+#include "platform/HostText.h"
 
 namespace vemtra {
 namespace cli {
@@ -89,7 +90,7 @@ void PrintReadingWarnings(const ReadingFindings& findings) {
     const std::string where = findings.lines[i] > 0
                                   ? Format("%s:%u", findings.dictionary.c_str(), findings.lines[i])
                                   : findings.dictionary;
-    PrintPlain(where + ": warning: " + w.key + ": " + w.message + "\n");
+    PrintPlain(where + ": warning: " + w.key + ": " + Utf8ToHostText(w.message) + "\n");
   }
 }
 
@@ -107,7 +108,7 @@ void WriteReadingWarningsJson(JsonWriter& json, const ReadingFindings& findings)
   for (size_t i = 0; i < findings.warnings.size(); ++i) {
     const SubtitleWarning& w = findings.warnings[i];
     json.BeginObject();
-    json.StringMember("file", findings.dictionary);
+    json.PathMember("file", findings.dictionary);
     json.NumberMember("line", findings.lines[i]);
     json.StringMember("key", w.key);
     json.StringMember("kind", SubtitleWarningName(w.kind));

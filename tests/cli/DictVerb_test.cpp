@@ -107,10 +107,11 @@ std::vector<CheckCase> CheckCases() {
        [](const DictCheckReport& r, TBCStringDict& dict) {
          EXPECT_TRUE(r.missingMarker);
          EXPECT_EQ(kMissingChiEndOfRecord1, r.diagnostic);
+         EXPECT_EQ("dravn_res_CHI_End", r.missingMarkerName);
          EXPECT_EQ(1u, r.records);
          EXPECT_EQ("a", EngOf(dict.entries[0]));
        },
-       kMissingChiEndOfRecord1},
+       "record 1 lacks the marker \"dravn_res_CHI_End\""},
       {"zero byte", withZero,
        [](const DictCheckReport& r, TBCStringDict&) {
          EXPECT_TRUE(r.zeroByte);
@@ -208,6 +209,10 @@ TEST_F(DictVerbTest, VerbShowsEachProblemAndExitsWithOne) {
     ConvertedText shown{c.shown, true};
     ConvertText(c.shown, kEncodingCp936, kEncodingUtf8, "?", &shown);
     EXPECT_TRUE(TextContains(run.out, shown.text)) << run.out;
+    // The report is in English: the library's own words stay out of it.
+    ConvertedText diagnostic{"", true};
+    ConvertText(kMissingChiEndOfRecord1, kEncodingCp936, kEncodingUtf8, "?", &diagnostic);
+    EXPECT_FALSE(TextContains(run.out, diagnostic.text.substr(0, 12))) << run.out;
     const VerbRun json = Run({"dict", "check", "--json", path});
     EXPECT_EQ(1, json.status);
     EXPECT_TRUE(TextContains(json.out, "\"problems\": true")) << json.out;
