@@ -27,10 +27,27 @@ std::string HostTextToUtf8(std::string_view text) {
   return converted.text;
 }
 
+// One character at a time, so that a character the code page lacks shows as
+// one '?', not one per byte.
 std::string Utf8ToHostText(std::string_view utf8) {
-  ConvertedText converted{std::string(utf8), true};
-  ConvertText(utf8, kEncodingUtf8, AnsiEncoding().c_str(), "?", &converted);
-  return converted.text;
+  const std::string encoding = AnsiEncoding();
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    size_t width = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (i + width > utf8.size()) width = 1;
+    const std::string_view character = utf8.substr(i, width);
+    i += width;
+    if (width == 1 && lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      continue;
+    }
+    ConvertedText converted{std::string(), false};
+    const bool known = ConvertText(character, kEncodingUtf8, encoding.c_str(), "?", &converted);
+    out += known && converted.lossless ? converted.text : std::string("?");
+  }
+  return out;
 }
 
 }  // namespace vemtra
