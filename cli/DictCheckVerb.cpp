@@ -9,6 +9,8 @@
 #include "cli/Verbs.h"
 #include "dict/BinaryForm.h"
 #include "util/FileRegion.h"
+#include "tools/Plural.h"
+#include "platform/HostText.h"
 
 namespace vemtra {
 namespace cli {
@@ -81,24 +83,32 @@ void PrintDictionaryCheck(const CheckedDictionary& checked, TBCStringDict& dict)
     PrintPlain(Format("  problem: %s\n", FileStateProblem(checked.state)));
     return;
   }
-  PrintPlain(Format("  %s form, %llu bytes, %u records\n", checked.binary ? "binary" : "TXT",
-                    static_cast<unsigned long long>(checked.fileSize), report.records));
+  PrintPlain(Format("  %s form, %llu bytes, %s\n", checked.binary ? "binary" : "TXT",
+                    static_cast<unsigned long long>(checked.fileSize),
+                    CountOf(report.records, "record", "records").c_str()));
   if (report.loadRefused) {
     PrintPlain(checked.binary
                    ? "  problem: the file does not load as a binary dictionary (or holds no entry)\n"
                    : "  problem: the text holds no record; nothing is translated\n");
   }
   if (report.missingMarker) {
-    PrintPlain("  problem: a marker is missing: ");
-    PrintCp936(report.diagnostic);
-    PrintPlain(Format("\n    the load stops there and fails; only the %u records before it remain\n",
-                      report.records));
+    if (report.missingMarkerName.empty()) {
+      PrintPlain(Format("  problem: record %u lacks a marker", report.records));
+    } else {
+      PrintPlain(Format("  problem: record %u lacks the marker \"%s\" (on a line of its own, "
+                        "ending in CR LF)",
+                        report.records, report.missingMarkerName.c_str()));
+    }
+    PrintPlain(Format("\n    the load stops there and fails; only the %s before it %s\n",
+                      CountOf(report.records, "record", "records").c_str(),
+                      report.records == 1 ? "remains" : "remain"));
   }
   if (report.zeroByte) {
-    PrintPlain(Format("  problem: a zero byte at offset %llu ends the text; %u more records after "
-                      "it are not loaded\n",
+    PrintPlain(Format("  problem: a zero byte at offset %llu ends the text; %s after it %s not "
+                      "loaded\n",
                       static_cast<unsigned long long>(report.zeroByteOffset),
-                      report.hiddenRecords));
+                      CountOf(report.hiddenRecords, "more record", "more records").c_str(),
+                      report.hiddenRecords == 1 ? "is" : "are"));
   }
   if (report.outOfOrder) {
     PrintPlain(Format("  problem: records %u and %u are out of key order; the lookup may miss "
@@ -157,7 +167,7 @@ void PrintDictionaryCheck(const CheckedDictionary& checked, TBCStringDict& dict)
   // Line findings in the form editors jump from: FILE:LINE: what.
   for (const DictLineFinding& f : checked.lines.findings) {
     PrintPlain(Format("%s:%u: %s", checked.path.c_str(), f.line, f.IsWarning() ? "warning: " : ""));
-    PrintPlain(f.what + "\n");
+    PrintPlain(Utf8ToHostText(f.what) + "\n");
   }
   if (!report.HasProblems() && !checked.lines.HasProblems()) PrintPlain("  no problems found\n");
 }
@@ -175,6 +185,7 @@ void WriteDictionaryCheckJson(JsonWriter& json, const CheckedDictionary& checked
   if (report.missingMarker) {
     json.BeginObject();
     json.Cp936Member("diagnostic", report.diagnostic);
+    if (!report.missingMarkerName.empty()) json.StringMember("marker", report.missingMarkerName);
     json.NumberMember("recordsBefore", report.records);
     json.EndObject();
   } else {
@@ -287,8 +298,8 @@ int RunDictCheckVerb(int argc, char** argv) {
     PrintPlain("dictionary " + path + ":\n");
     PrintDictionaryCheck(checked, dict);
     if (!reading.package.empty()) {
-      PrintPlain(Format("reading checks against %s: %u warnings\n", reading.package.c_str(),
-                        Count(readingFindings.warnings.size())));
+      PrintPlain(Format("reading checks against %s: %s\n", reading.package.c_str(),
+                        CountOf(readingFindings.warnings.size(), "warning", "warnings").c_str()));
       PrintReadingWarnings(readingFindings);
     }
   }

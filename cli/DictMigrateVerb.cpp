@@ -12,6 +12,7 @@
 #include "cli/Verbs.h"
 #include "tools/DictMigrate.h"
 #include "tools/SubtitleChecks.h"
+#include "tools/Plural.h"
 
 namespace vemtra {
 namespace cli {
@@ -36,8 +37,12 @@ int RunDictMigrateVerb(int argc, char** argv) {
   const std::string& newPackage = args.operands[1];
   const std::string& path = args.operands[2];
   const std::string& out = args.operands[3];
-  if (PathExists(out)) return Fail(kVerb, out + ": already exists; the dictionary goes to a new file");
-  if (!PathExists(path)) return Fail(kVerb, path + ": no such file");
+  if (PathExists(out)) return FailExisting(kVerb, out);
+  int status = kExitFailure;
+  {
+    TBCStringDict loaded;
+    if (!LoadTranslations(kVerb, path, loaded, &status)) return status;
+  }
 
   // The dictionary as the run loads it.
   TBCStringDict dict;
@@ -50,7 +55,6 @@ int RunDictMigrateVerb(int argc, char** argv) {
                "are carried as loaded\n");
   }
   SubtitleCatalog oldCatalog, newCatalog;
-  int status = kExitFailure;
   if (!ReadPackageCatalog(kVerb, oldPackage, &oldCatalog, &status)) return status;
   if (!ReadPackageCatalog(kVerb, newPackage, &newCatalog, &status)) return status;
 
@@ -80,7 +84,8 @@ int RunDictMigrateVerb(int argc, char** argv) {
     PrintPlain(Where(path, lines.KeyLine(left.record)) + ": " + left.key + ": " + left.reason + "\n");
   }
   if (written != kExitSuccess) return written;
-  PrintPlain(Format("wrote %u records to %s\n", Count(records.size()), out.c_str()));
+  PrintPlain(Format("wrote %s to %s\n", CountOf(records.size(), "record", "records").c_str(),
+                    out.c_str()));
   return kExitSuccess;
 }
 

@@ -8,6 +8,7 @@
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "util/FileRegion.h"
+#include "tools/Plural.h"
 
 namespace vemtra {
 namespace cli {
@@ -48,7 +49,7 @@ int RunDictSortVerb(int argc, char** argv) {
   const std::string& in = args.operands[0];
   const std::string& out = args.operands[1];
   if (!PathExists(in)) return Fail("dict", in + ": no such file");
-  if (PathExists(out)) return Fail("dict", out + ": already exists; the sorted dictionary goes to a new file");
+  if (PathExists(out)) return FailExisting("dict", out);
 
   TBCStringDict input;
   const CheckedDictionary checked = CheckDictionaryFile(in, input, true);
@@ -89,8 +90,10 @@ int RunDictSortVerb(int argc, char** argv) {
     DeleteFileA(out.c_str());
     return Fail("dict", out + ": could not be written");
   }
-  PrintPlain(Format("wrote %u records in key order to %s (%u duplicates dropped, %u keys trimmed)\n",
-                    sorted.dict.entryCount, out.c_str(), dropped, trimmed));
+  PrintPlain(Format("wrote %s in key order to %s (%s dropped, %s trimmed)\n",
+                    CountOf(sorted.dict.entryCount, "record", "records").c_str(), out.c_str(),
+                    CountOf(dropped, "duplicate", "duplicates").c_str(),
+                    CountOf(trimmed, "key", "keys").c_str()));
   return kExitSuccess;
 }
 

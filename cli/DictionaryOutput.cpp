@@ -18,7 +18,7 @@ int WriteCheckedDictionary(const char* verbName, const std::string& out,
     case DictionaryWrite::kEmpty:
       return Fail(verbName, emptyReason + "; " + out + " is not written");
     case DictionaryWrite::kExists:
-      return Fail(verbName, out + ": already exists; the dictionary goes to a new file");
+      return FailExisting(verbName, out);
     case DictionaryWrite::kFailed:
       return Fail(verbName, out + ": could not be written");
     case DictionaryWrite::kProblems:

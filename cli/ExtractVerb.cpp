@@ -98,8 +98,8 @@ int RunExtractVerb(int argc, char** argv) {
   PatchFailure failure = ReadPackageHeader(package.c_str(), index);
   if (!failure) failure = ReadPackageTable(package.c_str(), index);
   if (failure) {
-    PrintCp936(PatchOutcomeMessage(*failure));
-    return Fail("extract", package + ": not a package the run can patch");
+    return Fail("extract", package + ": not a package the run can patch (" +
+                         PatchOutcomeReason(*failure) + ")");
   }
 
   std::vector<uint32_t> entries;

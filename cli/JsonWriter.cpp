@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cli/TerminalText.h"
-#include "platform/TextConversion.h"
+#include "platform/HostText.h"
 
 namespace vemtra {
 namespace cli {
@@ -162,12 +162,13 @@ void JsonWriter::StringArrayMember(std::string_view key, const std::vector<std::
 std::string JsonWriter::Finish() const { return out_ + "\n"; }
 
 void JsonWriter::PathMember(std::string_view key, std::string_view path) {
-  StringMember(key, PathToUtf8(path));
+  StringMember(key, HostTextToUtf8(path));
 }
 
 void JsonWriter::PathArrayMember(std::string_view key, const std::vector<std::string>& paths) {
   std::vector<std::string> utf8;
-  for (const std::string& path : paths) utf8.push_back(PathToUtf8(path));
+  utf8.reserve(paths.size());
+  for (const std::string& path : paths) utf8.push_back(HostTextToUtf8(path));
   StringArrayMember(key, utf8);
 }
 

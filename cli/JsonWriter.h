@@ -43,8 +43,9 @@ class JsonWriter {
   void BoolMember(std::string_view key, bool value);
   // An array of UTF-8 strings.
   void StringArrayMember(std::string_view key, const std::vector<std::string>& utf8);
-  // A path, or a file name, in the system's encoding (the ANSI code page on
-  // Windows), carried as UTF-8; and an array of them.
+  // A path, file name or message holding paths, as the system spells them
+  // (its narrow encoding), carried as UTF-8; bytes that do not convert
+  // become U+FFFD. Every path a document holds goes through these.
   void PathMember(std::string_view key, std::string_view path);
   void PathArrayMember(std::string_view key, const std::vector<std::string>& paths);
 

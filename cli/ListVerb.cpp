@@ -45,6 +45,8 @@ int ListPackageFile(const char* path) {
   const ListingFailure failure = listing.Open(path);
   if (failure == ListingFailure::kCannotOpen) return Fail(path, "cannot open the file");
   if (failure == ListingFailure::kShortHeader) return Fail(path, "too short for a package header");
+  // A file without the magic is no package: its header words mean nothing.
+  if (failure == ListingFailure::kBadMagic) return Fail(path, "not a pc_rpkg package (wrong magic)");
   const PackageHeader& header = listing.header();
   std::printf("package: %s (%" PRIu64 " bytes)\n", path, listing.size());
   std::printf("header: magic %.4s, %" PRIu32 " sub-files, index %" PRIu32
@@ -52,8 +54,6 @@ int ListPackageFile(const char* path) {
               reinterpret_cast<const char*>(listing.headerBytes()), header.subFileCount,
               header.infoSize, header.extraSize);
   switch (failure) {
-    case ListingFailure::kBadMagic:
-      return Fail(path, "not a pc_rpkg package (wrong magic)");
     case ListingFailure::kCountMismatch:
       return Fail(path, "the index size does not match the sub-file count");
     case ListingFailure::kTablePastEnd:

@@ -103,7 +103,7 @@ void PrintJson(const SafePatchRequest& request, const SafePatchReport& report) {
   json.PathArrayMember("unusedFiles", report.unusedFiles);
   json.PathArrayMember("leftAlone", report.leftAloneFiles);
   json.NumberMember("outputSize", report.plan.outputSize);
-  json.PathMember("message", report.message);  // it names paths
+  json.PathMember("message", report.message);
   json.EndObject();
   const std::string text = json.Finish();
   // A closed stdout only fails the write.

@@ -16,6 +16,7 @@
 #include "tools/HostChecks.h"
 #include "tools/PatchPlan.h"
 #include "tools/Staging.h"
+#include "tools/Plural.h"
 
 namespace vemtra {
 namespace cli {
@@ -124,7 +125,8 @@ std::string EntryLine(uint32_t index, const PlannedEntry& entry) {
     case PlannedAction::kCopied:
       break;
     case PlannedAction::kMovie:
-      line += Format(": %u subtitle chunks: %s", entry.selected, StatusText(entry.status).c_str());
+      line += Format(": %s: %s", CountOf(entry.selected, "subtitle chunk", "subtitle chunks").c_str(),
+                     StatusText(entry.status).c_str());
       break;
   }
   return line + "\n";
@@ -153,15 +155,18 @@ void PrintNameList(const char* what, const std::vector<std::string>& names) {
 
 void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
   const PatchPlan& plan = found.plan;
-  PrintPlain(Format("package %s: %u entries\n", found.source.c_str(), plan.header.subFileCount));
+  PrintPlain(Format("package %s: %s\n", found.source.c_str(),
+                    CountOf(plan.header.subFileCount, "entry", "entries").c_str()));
   PrintVerdict(found);
   for (uint32_t i = 0; i < plan.entries.size(); ++i) PrintPlain(EntryLine(i, plan.entries[i]));
-  PrintPlain(Format("totals: %u replaced, %u copied, %u movies, %u empty\n", plan.replaced,
-                    plan.copied, plan.movies, plan.empty));
-  PrintPlain(Format("subtitles: %u chunks: %s", plan.selectedChunks,
+  PrintPlain(Format("totals: %u replaced, %u copied, %s, %u empty\n", plan.replaced,
+                    plan.copied, CountOf(plan.movies, "movie", "movies").c_str(), plan.empty));
+  PrintPlain(Format("subtitles: %s: %s", CountOf(plan.selectedChunks, "chunk", "chunks").c_str(),
                     StatusText(plan.subtitles).c_str()));
   if (!found.dictionary.empty()) {
-    PrintPlain(Format("; %u dictionary records no chunk uses", Count(found.unusedDictEntries.size())));
+    const size_t unused = found.unusedDictEntries.size();
+    PrintPlain(Format("; %s no chunk uses",
+                      CountOf(unused, "dictionary record", "dictionary records").c_str()));
   }
   PrintPlain("\n");
 
@@ -196,7 +201,8 @@ void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
   }
   PrintPlain("dictionary check:\n");
   PrintDictionaryCheck(found.checked, dict);
-  PrintPlain(Format("reading checks: %u warnings\n", Count(found.reading.warnings.size())));
+  PrintPlain(Format("reading checks: %s\n",
+                    CountOf(found.reading.warnings.size(), "warning", "warnings").c_str()));
   PrintReadingWarnings(found.reading);
 }
 
@@ -285,8 +291,8 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
       json.EndObject();
     }
     json.EndArray();
-    json.StringArrayMember("staged", found.selection.staged);
-    json.StringArrayMember("leftAlone", found.selection.leftAlone);
+    json.PathArrayMember("staged", found.selection.staged);
+    json.PathArrayMember("leftAlone", found.selection.leftAlone);
     json.EndObject();
   }
 

@@ -20,6 +20,8 @@
 #include "tools/Files.h"
 #include "tools/DictFileCheck.h"
 #include "tools/TxtDictionaryWriter.h"
+#include "tools/Plural.h"
+#include "platform/HostText.h"
 
 namespace vemtra {
 namespace cli {
@@ -35,6 +37,18 @@ struct PoArguments {
   bool useFuzzy = false;
   std::string bad;  // what is wrong, if anything
 };
+
+// A language tag as PO headers carry it ("zh_CN", "pt-BR", "sr@latin",
+// "zh_CN.UTF-8"): anything else would change the header's text.
+bool IsLanguageTag(const std::string& language) {
+  if (language.empty()) return false;
+  for (char c : language) {
+    const bool letterOrDigit =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letterOrDigit && c != '_' && c != '-' && c != '@' && c != '.') return false;
+  }
+  return true;
+}
 
 PoArguments ParsePoArguments(int argc, char** argv, bool allowLanguage, bool allowFuzzy) {
   PoArguments parsed;
@@ -54,6 +68,9 @@ PoArguments ParsePoArguments(int argc, char** argv, bool allowLanguage, bool all
     } else if (parsed.bad.empty()) {
       parsed.bad = "unknown option " + arg;
     }
+  }
+  if (parsed.bad.empty() && !IsLanguageTag(parsed.language)) {
+    parsed.bad = "--language takes a language tag such as zh_CN (letters, digits, _ - @ .)";
   }
   return parsed;
 }
@@ -84,9 +101,22 @@ bool ReadPo(const std::string& path, PoCatalog* po, int* status) {
   }
   std::vector<PoProblem> errors;
   if (ReadPoFile(text, po, &errors)) return true;
+  // A file that is no PO file at all gives an error on nearly every line:
+  // the first few tell what is wrong.
+  constexpr size_t kShownErrors = 5;
   std::fflush(stdout);
-  for (const PoProblem& e : errors) std::fprintf(stderr, "%s:%u: %s\n", path.c_str(), e.line, e.what.c_str());
-  *status = Fail(kVerb, Format("%s: not a valid PO file (%u errors)", path.c_str(), Count(errors.size())));
+  for (size_t i = 0; i < errors.size() && i < kShownErrors; ++i) {
+    std::fprintf(stderr, "%s:%u: %s\n", path.c_str(), errors[i].line,
+                 Utf8ToHostText(errors[i].what).c_str());
+  }
+  if (errors.size() > kShownErrors) {
+    std::fprintf(stderr, "%s: ... (%s)\n", path.c_str(),
+                 CountOf(errors.size() - kShownErrors, "more error", "more errors").c_str());
+  }
+  *status = Fail(kVerb, Format("%s: %s (%s)", path.c_str(),
+                               po->messages.empty() ? "does not look like a PO file"
+                                                    : "not a valid PO file",
+                               CountOf(errors.size(), "error", "errors").c_str()));
   return false;
 }
 
@@ -99,21 +129,16 @@ int RunPoExport(int argc, char** argv) {
   const std::string& package = args.operands[0];
   const std::string dictionary = args.operands.size() == 3 ? args.operands[1] : std::string();
   const std::string& out = args.operands.back();
-  if (PathExists(out)) return Fail(kVerb, out + ": already exists; the PO file goes to a new file");
+  if (PathExists(out)) return FailExisting(kVerb, out);
 
   int status = kExitFailure;
   SubtitleCatalog catalog;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
 
-  // The dictionary as the run loads it.
   TBCStringDict dict;
-  if (!dictionary.empty() && !IsNone(dictionary)) {
-    if (!PathExists(dictionary)) return Fail(kVerb, dictionary + ": no such file");
-    std::vector<char> text;
-    if (ReadDictionaryText(dictionary.c_str(), text) != DictionaryFileState::kRead) {
-      return Fail(kVerb, dictionary + ": cannot be read as the run reads it");
-    }
-    LoadRunDictionary(text, dict);
+  if (!dictionary.empty() && !IsNone(dictionary) &&
+      !LoadTranslations(kVerb, dictionary, dict, &status)) {
+    return status;
   }
   PoExportOptions options;
   options.packageName = LeafName(package);
@@ -121,17 +146,20 @@ int RunPoExport(int argc, char** argv) {
   options.date = PoDateNow();
   const PoExport exported = ExportPo(catalog, dictionary.empty() ? nullptr : &dict, options);
   if (!WriteNewFile(out, WritePoFile(exported.po))) return Fail(kVerb, out + ": could not be written");
-  PrintPlain(Format("wrote %u entries (%u translated) from %u movies to %s\n", exported.entries,
-                    exported.translated, catalog.movies, out.c_str()));
+  PrintPlain(Format("wrote %s (%u translated) from %s to %s\n",
+                    CountOf(exported.entries, "entry", "entries").c_str(), exported.translated,
+                    CountOf(catalog.movies, "movie", "movies").c_str(), out.c_str()));
   if (exported.invalidSources > 0) {
-    PrintPlain(Format("note: %u current texts are not valid code page 936; their bytes are in a "
-                      "comment, and a copy of such a text cannot be imported\n",
-                      exported.invalidSources));
+    PrintPlain(Format("note: %s not valid code page 936; %s bytes are in a comment, and a copy "
+                      "of such a text cannot be imported\n",
+                      CountOf(exported.invalidSources, "current text is", "current texts are").c_str(),
+                      exported.invalidSources == 1 ? "its" : "their"));
   }
   if (exported.invalidTranslations > 0) {
-    PrintPlain(Format("note: %u dictionary texts are not valid code page 936; their entries are "
-                      "marked fuzzy\n",
-                      exported.invalidTranslations));
+    PrintPlain(Format("note: %s not valid code page 936; %s marked fuzzy\n",
+                      CountOf(exported.invalidTranslations, "dictionary text is",
+                              "dictionary texts are").c_str(),
+                      exported.invalidTranslations == 1 ? "its entry is" : "their entries are"));
   }
   return kExitSuccess;
 }
@@ -143,7 +171,7 @@ int RunPoImport(int argc, char** argv) {
   const std::string& package = args.operands[0];
   const std::string& in = args.operands[1];
   const std::string& out = args.operands[2];
-  if (PathExists(out)) return Fail(kVerb, out + ": already exists; the dictionary goes to a new file");
+  if (PathExists(out)) return FailExisting(kVerb, out);
 
   int status = kExitFailure;
   PoCatalog po;
@@ -157,11 +185,12 @@ int RunPoImport(int argc, char** argv) {
   std::fflush(stdout);
   uint32_t errors = 0;
   for (const PoImportFinding& f : imported.findings) {
-    std::fprintf(stderr, "%s:%u: %s\n", in.c_str(), f.line, f.what.c_str());
+    std::fprintf(stderr, "%s:%u: %s\n", in.c_str(), f.line, Utf8ToHostText(f.what).c_str());
     if (f.error) ++errors;
   }
   if (errors > 0) {
-    return Fail(kVerb, Format("%u errors; %s is not written", errors, out.c_str()));
+    return Fail(kVerb, Format("%s; %s is not written", CountOf(errors, "error", "errors").c_str(),
+                              out.c_str()));
   }
   const std::string counts =
       Format("%u untranslated, %u fuzzy passed over%s, %u equal to the current text, %u for "
@@ -171,7 +200,8 @@ int RunPoImport(int argc, char** argv) {
   const int written = WriteCheckedDictionary(kVerb, out, imported.records,
                                              "no translation to import (" + counts + ")");
   if (written != kExitSuccess) return written;
-  PrintPlain(Format("wrote %u records to %s; %s\n", Count(imported.records.size()), out.c_str(),
+  PrintPlain(Format("wrote %s to %s; %s\n",
+                    CountOf(imported.records.size(), "record", "records").c_str(), out.c_str(),
                     counts.c_str()));
   return kExitSuccess;
 }
@@ -192,8 +222,6 @@ int RunPoStats(int argc, char** argv) {
 int RunPoVerb(int argc, char** argv) {
   if (HandleVerbHelp(argc, argv)) return kExitSuccess;
   if (argc < 2) return UsageError(kVerb, "expected export, import or stats");
-  char* helpArgs[] = {argv[0], argc > 2 ? argv[2] : argv[1]};
-  if (argc > 2 && HandleVerbHelp(2, helpArgs)) return kExitSuccess;
   const std::string sub = argv[1];
   if (sub == "export") return RunPoExport(argc - 1, argv + 1);
   if (sub == "import") return RunPoImport(argc - 1, argv + 1);

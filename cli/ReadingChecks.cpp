@@ -2,6 +2,7 @@
 
 #include "cli/TerminalText.h"
 #include "cli/VerbSupport.h"
+#include "platform/HostText.h"
 
 namespace vemtra {
 namespace cli {
@@ -89,7 +90,7 @@ void PrintReadingWarnings(const ReadingFindings& findings) {
     const std::string where = findings.lines[i] > 0
                                   ? Format("%s:%u", findings.dictionary.c_str(), findings.lines[i])
                                   : findings.dictionary;
-    PrintPlain(where + ": warning: " + w.key + ": " + w.message + "\n");
+    PrintPlain(where + ": warning: " + w.key + ": " + Utf8ToHostText(w.message) + "\n");
   }
 }
 

@@ -18,6 +18,8 @@
 #include "tools/SubtitleImport.h"
 #include "tools/Files.h"
 #include "tools/HostPaths.h"
+#include "tools/Plural.h"
+#include "platform/HostText.h"
 
 namespace vemtra {
 namespace cli {
@@ -86,7 +88,10 @@ int RunSubtitleExport(int argc, char** argv) {
       options.operands.size() == 3 && !IsNone(options.operands[2]) ? options.operands[2] : "";
 
   TBCStringDict dict;
+  int status = kExitFailure;
   if (!dictionary.empty()) {
+    TBCStringDict loaded;
+    if (!LoadTranslations(kVerb, dictionary, loaded, &status)) return status;
     const CheckedDictionary checked = CheckDictionaryFile(dictionary, dict, false);
     if (checked.state != DictionaryFileState::kRead) {
       return Fail(kVerb, dictionary + ": cannot be read as a dictionary");
@@ -98,13 +103,12 @@ int RunSubtitleExport(int argc, char** argv) {
     }
   }
   SubtitleCatalog catalog;
-  int status = kExitFailure;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
   const SubtitleExport exported = ExportSubtitles(
       catalog, dictionary.empty() ? nullptr : &dict, options.format, options.bilingual);
   if (exported.files.empty()) {
-    return Fail(kVerb, Format("%s: no subtitle chunk to show (%u movies)", package.c_str(),
-                              catalog.movies));
+    return Fail(kVerb, Format("%s: no subtitle chunk to show (%s)", package.c_str(),
+                              CountOf(catalog.movies, "movie", "movies").c_str()));
   }
 
   // Nothing is written unless every file can be new.
@@ -134,12 +138,18 @@ int RunSubtitleExport(int argc, char** argv) {
   }
   for (const ExportNote& note : exported.notes) {
     PrintPlain(Format("%s: subtitle %u (%s): %s\n", note.file.c_str(), note.counter,
-                      note.key.c_str(), note.message.c_str()));
+                      note.key.c_str(), Utf8ToHostText(note.message).c_str()));
   }
-  PrintPlain(Format("wrote %u %s files with %u cues (%u translated) to %s", Count(exported.files.size()),
-                    SubtitleFormatName(options.format), exported.cues,
-                    exported.translatedCues, dir.c_str()));
-  if (exported.leftOut > 0) PrintPlain(Format("; %u subtitle chunks left out", exported.leftOut));
+  const std::string format = SubtitleFormatName(options.format);
+  PrintPlain(Format("wrote %s with %s (%u translated) to %s",
+                    CountOf(exported.files.size(), (format + " file").c_str(),
+                            (format + " files").c_str()).c_str(),
+                    CountOf(exported.cues, "cue", "cues").c_str(), exported.translatedCues,
+                    dir.c_str()));
+  if (exported.leftOut > 0) {
+    PrintPlain(Format("; %s left out",
+                      CountOf(exported.leftOut, "subtitle chunk", "subtitle chunks").c_str()));
+  }
   PrintPlain("\n");
   return kExitSuccess;
 }
@@ -153,7 +163,7 @@ int RunSubtitleImport(int argc, char** argv) {
   const std::string& package = options.operands[0];
   const std::string& dir = options.operands[1];
   const std::string& out = options.operands[2];
-  if (PathExists(out)) return Fail(kVerb, out + ": already exists; the dictionary goes to a new file");
+  if (PathExists(out)) return FailExisting(kVerb, out);
 
   bool listed = false;
   const std::vector<std::string> names = ListDirectory(dir, &listed);
@@ -177,20 +187,25 @@ int RunSubtitleImport(int argc, char** argv) {
   for (const SubtitleImportFinding& f : imported.findings) {
     const std::string path = JoinPath(dir, f.file);
     if (f.line > 0) {
-      std::fprintf(stderr, "%s:%u: %s\n", path.c_str(), f.line, f.what.c_str());
+      std::fprintf(stderr, "%s:%u: %s\n", path.c_str(), f.line, Utf8ToHostText(f.what).c_str());
     } else {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), f.what.c_str());
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), Utf8ToHostText(f.what).c_str());
     }
     if (f.error) ++errors;
   }
-  if (errors > 0) return Fail(kVerb, Format("%u errors; %s is not written", errors, out.c_str()));
+  if (errors > 0) {
+    return Fail(kVerb, Format("%s; %s is not written", CountOf(errors, "error", "errors").c_str(),
+                              out.c_str()));
+  }
   if (imported.files == 0) return Fail(kVerb, dir + ": no subtitle file to import");
-  const std::string counts = Format("%u files, %u cues, %u with the subtitle's own text",
-                                    imported.files, imported.cues, imported.unchanged);
+  const std::string counts =
+      Format("%s, %s, %u with the subtitle's own text", CountOf(imported.files, "file", "files").c_str(),
+             CountOf(imported.cues, "cue", "cues").c_str(), imported.unchanged);
   const int written = WriteCheckedDictionary(kVerb, out, imported.records,
                                              "no edited text to import (" + counts + ")");
   if (written != kExitSuccess) return written;
-  PrintPlain(Format("wrote %u records to %s; %s\n", Count(imported.records.size()), out.c_str(),
+  PrintPlain(Format("wrote %s to %s; %s\n",
+                    CountOf(imported.records.size(), "record", "records").c_str(), out.c_str(),
                     counts.c_str()));
   return kExitSuccess;
 }

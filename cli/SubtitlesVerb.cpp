@@ -16,6 +16,7 @@
 #include "patch/PatchRun.h"
 #include "tools/SubtitleTiming.h"
 #include "util/FileRegion.h"
+#include "tools/Plural.h"
 
 namespace vemtra {
 namespace cli {
@@ -61,15 +62,15 @@ int RunSubtitlesVerb(int argc, char** argv) {
   const std::string& package = args.operands[0];
   const std::string& out = args.operands[1];
   if (PathExists(out)) {
-    return Fail("subtitles", out + ": already exists; the template goes to a new file");
+    return FailExisting("subtitles", out);
   }
 
   PackageIndex index;
   PatchFailure failure = ReadPackageHeader(package.c_str(), index);
   if (!failure) failure = ReadPackageTable(package.c_str(), index);
   if (failure) {
-    PrintCp936(PatchOutcomeMessage(*failure));
-    return Fail("subtitles", package + ": not a package the run can patch");
+    return Fail("subtitles", package + ": not a package the run can patch (" +
+                         PatchOutcomeReason(*failure) + ")");
   }
 
   TemplateBuilder builder;
@@ -90,8 +91,8 @@ int RunSubtitlesVerb(int argc, char** argv) {
     if (builder.outOfMemory) return Fail("subtitles", "out of memory");
   }
   if (builder.chunks == 0) {
-    return Fail("subtitles", Format("%s: no subtitle chunk to translate (%u movies)",
-                                    package.c_str(), movies));
+    return Fail("subtitles", Format("%s: no subtitle chunk to translate (%s)",
+                                    package.c_str(), CountOf(movies, "movie", "movies").c_str()));
   }
 
   const int32_t written = builder.dict.SaveToTXTFileA(out.c_str());
@@ -100,11 +101,13 @@ int RunSubtitlesVerb(int argc, char** argv) {
     DeleteFileA(out.c_str());
     return Fail("subtitles", out + ": could not be written");
   }
-  PrintPlain(Format("wrote %u subtitle records from %u movies to %s\n", builder.chunks, movies,
-                    out.c_str()));
+  PrintPlain(Format("wrote %s from %s to %s\n",
+                    CountOf(builder.chunks, "subtitle record", "subtitle records").c_str(),
+                    CountOf(movies, "movie", "movies").c_str(), out.c_str()));
   if (builder.cutTexts > 0) {
-    PrintPlain(Format("note: %u texts were longer than %u bytes and are cut in the template\n",
-                      builder.cutTexts, kMaxVisitedTextSize));
+    PrintPlain(Format("note: %s longer than %u bytes and %s cut in the template\n",
+                      CountOf(builder.cutTexts, "text was", "texts were").c_str(),
+                      kMaxVisitedTextSize, builder.cutTexts == 1 ? "is" : "are"));
   }
 
   // The template is checked like any dictionary: a subtitle text that holds

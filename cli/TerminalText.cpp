@@ -36,7 +36,7 @@ std::string HexBytes(std::string_view bytes) {
 
 void PrintCp936(std::string_view text) {
   std::fflush(stdout);
-  ConsoleWriteCp936(text.data(), text.size());
+  WriteCp936ForLocale(text.data(), text.size());
 }
 
 void PrintPlain(std::string_view text) {

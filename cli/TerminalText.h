@@ -25,9 +25,8 @@ Utf8Text Cp936ToUtf8(std::string_view text);
 // Lower-case hex of the bytes, two digits each.
 std::string HexBytes(std::string_view bytes);
 
-// Writes text to standard output: code page 936 text converted to the
-// terminal's encoding when standard output is a terminal, the bytes
-// unchanged otherwise.
+// Writes code page 936 text to standard output for people, converted to the
+// locale's encoding on a terminal and in a pipe alike (WriteCp936ForLocale).
 void PrintCp936(std::string_view text);
 
 // Writes ASCII (or already displayable) text to standard output, in order

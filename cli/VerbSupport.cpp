@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "cli/TerminalText.h"
+#include "tools/HostChecks.h"
+#include "tools/Plural.h"
 
 namespace vemtra {
 namespace cli {
@@ -39,6 +41,10 @@ int Fail(const char* verbName, const std::string& message) {
   return kExitFailure;
 }
 
+int FailExisting(const char* verbName, const std::string& out) {
+  return Fail(verbName, out + ": already exists (choose a new file name)");
+}
+
 bool ReadPackageCatalog(const char* verbName, const std::string& package, SubtitleCatalog* catalog,
                         int* status) {
   if (!PathExists(package)) {
@@ -50,19 +56,27 @@ bool ReadPackageCatalog(const char* verbName, const std::string& package, Subtit
     case CatalogRead::kOk:
       break;
     case CatalogRead::kNotAPackage:
-      PrintCp936(refusal);
-      *status = Fail(verbName, package + ": not a package the run can patch");
+      *status = Fail(verbName, package + ": not a package the run can patch (" + refusal + ")");
       return false;
     case CatalogRead::kUnreadable:
       *status = Fail(verbName, package + ": cannot be read");
       return false;
   }
   if (catalog->chunks.empty()) {
-    *status = Fail(verbName, Format("%s: no subtitle chunk to translate (%u movies)",
-                                    package.c_str(), catalog->movies));
+    *status = Fail(verbName, Format("%s: no subtitle chunk to translate (%s)",
+                                    package.c_str(),
+                                    CountOf(catalog->movies, "movie", "movies").c_str()));
     return false;
   }
   return true;
+}
+
+bool LoadTranslations(const char* verbName, const std::string& path, TBCStringDict& dict,
+                      int* status) {
+  const std::string problem = CheckDictionary(path, dict);
+  if (problem.empty()) return true;
+  *status = Fail(verbName, problem);
+  return false;
 }
 
 bool IsNone(const std::string& operand) { return operand == "-"; }

@@ -28,7 +28,8 @@ constexpr int kExitUsage = 2;    // the command line was wrong; the usage is on 
 // returns kExitUsage. Defined with the verb table.
 int UsageError(const char* verbName, const char* message);
 
-// True when argv[1] asks for the verb's help ("-h" or "--help"); the help
+// True when argv[1] asks for the verb's help ("-h" or "--help"), or argv[2]
+// for the help of the verb's sub-verb argv[1] ("po export --help"); the help
 // has then been printed to stdout. Defined with the verb table.
 bool HandleVerbHelp(int argc, char** argv);
 
@@ -46,11 +47,22 @@ VerbArguments ParseVerbArguments(int argc, char** argv, bool allowJson);
 // Prints "rpkgpatch VERB: message" to stderr and returns the failure status.
 int Fail(const char* verbName, const std::string& message);
 
+// Refuses a new file's path that exists: "rpkgpatch VERB: OUT: already
+// exists (choose a new file name)"; returns the failure status.
+int FailExisting(const char* verbName, const std::string& out);
+
 // Reads the subtitle chunks of the package at path. Prints why not (no such
 // file, a package the run refuses, a failed read, no subtitle chunk at all)
 // and returns false with *status set to the failure status.
 bool ReadPackageCatalog(const char* verbName, const std::string& package, SubtitleCatalog* catalog,
                         int* status);
+
+// Loads the dictionary at path into dict exactly as the patch run loads it,
+// for a verb that reads its translations. Refuses what patch refuses (not a
+// file, no record, LF line ends, a record the load loses): prints why and
+// returns false with *status set to the failure status.
+bool LoadTranslations(const char* verbName, const std::string& path, TBCStringDict& dict,
+                      int* status);
 
 // "-" stands for "none".
 bool IsNone(const std::string& operand);

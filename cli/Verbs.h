@@ -13,6 +13,9 @@ struct Verb {
   const char* arguments;  // as the usage shows them
   const char* summary;    // one or more lines of help, each ending in '\n'
   int (*run)(int argc, char** argv);
+  // The verb's result is a file it changes; what it prints to stdout is
+  // only a report, whose failed write does not change the exit status.
+  bool resultIsFile = false;
 };
 
 // The entry points, one per verb file.

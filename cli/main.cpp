@@ -1,8 +1,10 @@
 // rpkgpatch: a command-line host for the patch library. Dispatches to the
 // verbs in the table below; adding a verb takes a file and one table row.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
@@ -40,7 +42,7 @@ const Verb kVerbs[] = {
      "    --undo FILE writes, before SOURCE is replaced, an undo file (a new file)\n"
      "    from which 'restore' rebuilds the original package byte for byte; it\n"
      "    holds only what the patch changes.\n",
-     RunPatchVerb},
+     RunPatchVerb, true},
     {"bundle", "create [--title TEXT] [--notes TEXT] BUNDLE_DIR SOURCE REPLACEMENT_DIR DICTIONARY",
      "    Write a patch bundle into the new folder BUNDLE_DIR, to zip and publish:\n"
      "    manifest.json (the package it is for: name, size and XXH3-128 hash; the\n"
@@ -48,7 +50,7 @@ const Verb kVerbs[] = {
      "    and notes), the replacement files the patch uses and the dictionary.\n"
      "    The result is found by patching a hard link to (or a copy of) SOURCE;\n"
      "    none of the inputs changes.\n",
-     RunBundleVerb},
+     RunBundleVerb, true},
     {"apply", "[--undo FILE] [--force] [--progress] BUNDLE_DIR PACKAGE",
      "    Install a patch bundle: check every file of BUNDLE_DIR against its\n"
      "    manifest, then PACKAGE's size and hash (a package already patched with\n"
@@ -56,7 +58,7 @@ const Verb kVerbs[] = {
      "    --force), then patch it as 'patch' does, writing the undo file\n"
      "    PACKAGE.undo (or FILE; never overwritten) and checking the result\n"
      "    against the manifest before PACKAGE is replaced. The bundle is kept.\n",
-     RunApplyVerb},
+     RunApplyVerb, true},
     {"restore", "[--progress] PACKAGE UNDO_FILE",
      "    Undo a patch: rebuild the original package byte for byte from the\n"
      "    patched PACKAGE and the UNDO_FILE its patch wrote. PACKAGE must be that\n"
@@ -64,7 +66,7 @@ const Verb kVerbs[] = {
      "    written); the original is built into a temporary file beside it,\n"
      "    checked against the original's hash and moved over PACKAGE in one\n"
      "    step. UNDO_FILE is kept.\n",
-     RunRestoreVerb},
+     RunRestoreVerb, true},
     {"list", "PACKAGE",
      "    Show the header of PACKAGE and one line per entry: index, data offset,\n"
      "    extent length, stored size word, and for a movie the number of subtitle\n"
@@ -161,9 +163,28 @@ void PrintHelp() {
   std::printf("\nexit status: 0 success, 1 failure, 2 wrong command line, 130 interrupted\n");
 }
 
-// The host's console text is for people, on a terminal or in a pipe: in
-// the locale's encoding (the library alone passes piped text unchanged).
-void WriteForPeople(void*, const char* text, size_t len) { WriteCp936ForLocale(text, len); }
+// The library's own console text (its code page 936 failure message and
+// progress line) never reaches the host's output: every verb reports in its
+// own words, and a verb's stdout stays its result alone.
+void DropLibraryText(void*, const char*, size_t) {}
+
+// A verb's result on stdout that did not reach it (a full disk, a closed
+// pipe) is a failure, not a success with nothing said. A verb whose result
+// is a file (patch, apply, ...) tells of its failed report and keeps its status.
+// verb: null for the program's own help.
+int CheckStandardOutput(const Verb* verb, int status) {
+  const int flushError = std::fflush(stdout) != 0 ? errno : 0;
+  if (flushError == 0 && !std::ferror(stdout)) return status;
+  const std::string reason = flushError != 0 ? std::string(": ") + std::strerror(flushError) : "";
+  const std::string who = verb != nullptr ? std::string(kProgramName) + " " + verb->name : kProgramName;
+  if (verb != nullptr && verb->resultIsFile) {
+    std::fprintf(stderr, "%s: the report could not be written to standard output%s\n",
+                 who.c_str(), reason.c_str());
+    return status;
+  }
+  std::fprintf(stderr, "%s: standard output could not be written%s\n", who.c_str(), reason.c_str());
+  return kExitFailure;
+}
 
 int GeneralUsageError(const char* message) {
   std::fprintf(stderr, "%s: %s\n", kProgramName, message);
@@ -181,19 +202,56 @@ int UsageError(const char* verbName, const char* message) {
   return kExitUsage;
 }
 
+// The help of sub-verb `sub` of verb, taken from the verb's row: its
+// alternative of the arguments (the one that begins with the sub-verb's
+// name) and its paragraph of the summary (from the line "    SUB: ..." to
+// the next line that names another alternative so). False when verb has no
+// such sub-verb.
+bool PrintSubVerbHelp(const Verb& verb, const std::string& sub) {
+  const std::string arguments = std::string(" | ") + verb.arguments + " | ";
+  const size_t begin = arguments.find(" | " + sub + " ");
+  if (begin == std::string::npos) return false;
+  const size_t from = begin + 3;
+  const std::string usage = arguments.substr(from, arguments.find(" | ", from) - from);
+  // Each paragraph begins with "    NAME:" where NAME is an alternative's
+  // first word.
+  const std::string summary = verb.summary;
+  std::string paragraph;
+  bool inside = false;
+  for (size_t at = 0; at < summary.size();) {
+    const size_t end = summary.find('\n', at);
+    const std::string line = summary.substr(at, end - at + 1);
+    at = end == std::string::npos ? summary.size() : end + 1;
+    const size_t colon = line.find(':');
+    const std::string head = line.compare(0, 4, "    ") == 0 && colon != std::string::npos
+                                 ? line.substr(4, colon - 4) : std::string();
+    const bool startsParagraph =
+        !head.empty() && head.find(' ') == std::string::npos &&
+        arguments.find(" | " + head + " ") != std::string::npos;
+    if (startsParagraph) inside = head == sub;
+    if (inside) paragraph += line;
+  }
+  std::printf("usage: %s %s %s\n\n%s", kProgramName, verb.name, usage.c_str(), paragraph.c_str());
+  return true;
+}
+
 bool HandleVerbHelp(int argc, char** argv) {
-  if (argc < 2 || !IsHelpOption(argv[1])) return false;
   const Verb* verb = FindVerb(argv[0]);
+  if (argc >= 3 && IsHelpOption(argv[2]) && verb != nullptr &&
+      PrintSubVerbHelp(*verb, argv[1])) {
+    return true;
+  }
+  if (argc < 2 || !IsHelpOption(argv[1])) return false;
   if (verb != nullptr) std::printf("usage: %s %s %s\n\n%s", kProgramName, verb->name, verb->arguments, verb->summary);
   return true;
 }
 
 int Main(int argc, char** argv) {
-  SetConsoleSink(WriteForPeople, nullptr);
+  SetConsoleSink(DropLibraryText, nullptr);
   if (argc < 2) return GeneralUsageError("missing verb");
   if (IsHelpOption(argv[1])) {
     PrintHelp();
-    return kExitSuccess;
+    return CheckStandardOutput(nullptr, kExitSuccess);
   }
   const Verb* verb = FindVerb(argv[1]);
   if (verb == nullptr) {
@@ -202,12 +260,14 @@ int Main(int argc, char** argv) {
                   argv[1][0] == '-' ? "option" : "verb", argv[1]);
     return GeneralUsageError(message);
   }
+  int status = kExitFailure;
   try {
-    return verb->run(argc - 1, argv + 1);
+    status = verb->run(argc - 1, argv + 1);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s %s: %s\n", kProgramName, verb->name, e.what());
-    return kExitFailure;
+    status = kExitFailure;
   }
+  return CheckStandardOutput(verb, status);
 }
 
 }  // namespace cli

@@ -32,12 +32,6 @@ struct ConvertedText {
 bool ConvertText(std::string_view text, const char* from, const char* to,
                  std::string_view replacement, ConvertedText* out);
 
-// A path as UTF-8, for documents that carry it (JSON): on Windows converted
-// from the ANSI code page the path is in (a byte that forms no character
-// becomes U+FFFD); on POSIX, where paths are taken to be UTF-8, the bytes
-// unchanged.
-std::string PathToUtf8(std::string_view path);
-
 }  // namespace vemtra
 
 #endif  // VEMTRA_PLATFORM_TEXTCONVERSION_H_

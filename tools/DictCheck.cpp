@@ -25,6 +25,29 @@ constexpr std::string_view kSectionMarkers[] = {
 // counted.
 constexpr char kZeroByteStandIn = ' ';
 
+// The marker the load missed in its record number `failed`, found by
+// replaying its search: each record from the one-byte-past position after
+// the previous record's last end marker, each section from one byte past the
+// start of the previous end marker. Null when the replay finds none.
+const char* MissedMarker(const char* text, uint32_t failed) {
+  static const char* const kSections[][2] = {
+      {kTxtEngStart, kTxtEngEnd}, {kTxtChiStart, kTxtChiEnd}, {kTxtRemarkStart, kTxtRemarkEnd}};
+  const char* scan = text;
+  for (uint32_t record = 0;; ++record) {
+    const char* pos = std::strstr(scan, kTxtRecordMarker);
+    if (pos == nullptr) return nullptr;
+    for (const auto& section : kSections) {
+      const char* start = std::strstr(pos, section[0]);
+      if (start == nullptr) return record == failed ? section[0] : nullptr;
+      const char* end = std::strstr(start + std::strlen(section[0]), section[1]);
+      if (end == nullptr) return record == failed ? section[1] : nullptr;
+      pos = end + 1;
+    }
+    if (record == failed) return nullptr;
+    scan = pos;
+  }
+}
+
 constexpr DictTextField kFields[] = {DictTextField::kEng, DictTextField::kChi,
                                      DictTextField::kRemark};
 
@@ -237,6 +260,11 @@ DictCheckReport CheckTxtDictionary(const char* text, uint64_t size, TBCStringDic
   if (report.missingMarker) report.diagnostic = diagnostic;
   report.loadRefused = loaded == 0 && !report.missingMarker;
   report.records = report.loadRefused ? 0 : EntriesInUse(dict);
+  if (report.missingMarker) {
+    if (const char* missed = MissedMarker(text, report.records)) {
+      report.missingMarkerName.assign(missed, std::strlen(missed) - 2);  // without its CR LF
+    }
+  }
 
   const void* zero = std::memchr(text, 0, static_cast<size_t>(size));
   if (zero != nullptr) {

@@ -60,6 +60,9 @@ struct DictCheckReport {
   // entries; the library's diagnostic (code page 936) says which.
   bool missingMarker = false;
   std::string diagnostic;
+  // The marker the load did not find, as people read it (no line end);
+  // empty when it cannot be told.
+  std::string missingMarkerName;
   // A zero byte at zeroByteOffset ends the text as far as the loaders see;
   // hiddenRecords more records lie behind it.
   bool zeroByte = false;

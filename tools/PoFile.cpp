@@ -1,5 +1,6 @@
 #include "tools/PoFile.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -154,6 +155,26 @@ std::string ReadQuoted(std::string_view rest, std::string& out) {
 
 // The line-by-line reader of one text that is already in UTF-8 (or, in
 // the first pass, in the file's own charset).
+// A word of the file as an error message shows it: printable ASCII as it
+// is, other bytes as \xNN (the file may not be text at all), cut after a
+// few characters.
+std::string Shown(std::string_view word) {
+  constexpr size_t kShownBytes = 24;
+  std::string shown;
+  for (size_t i = 0; i < word.size() && i < kShownBytes; ++i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      shown.push_back(static_cast<char>(c));
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      shown += escaped;
+    }
+  }
+  if (word.size() > kShownBytes) shown += "...";
+  return shown;
+}
+
 class PoReader {
  public:
   PoReader(PoCatalog& catalog, std::vector<PoProblem>& errors) : catalog_(catalog), errors_(errors) {}
@@ -319,7 +340,7 @@ void PoReader::Keyword(uint32_t number, std::string_view line) {
     }
     field = Field::kPlural;
   } else {
-    Error(number, keyword.empty() ? "syntax error" : "unknown keyword '" + std::string(keyword) + "'");
+    Error(number, keyword.empty() ? "syntax error" : "unknown keyword '" + Shown(keyword) + "'");
     field_ = Field::kNone;
     return;
   }

@@ -56,7 +56,7 @@ CatalogRead ReadSubtitleCatalog(const char* path, SubtitleCatalog* catalog, std:
   PatchFailure failure = ReadPackageHeader(path, index);
   if (!failure) failure = ReadPackageTable(path, index);
   if (failure) {
-    if (refusal != nullptr) *refusal = PatchOutcomeMessage(*failure);
+    if (refusal != nullptr) *refusal = PatchOutcomeReason(*failure);
     return CatalogRead::kNotAPackage;
   }
   ByteBuffer window(0);

@@ -49,8 +49,8 @@ enum class CatalogRead {
 };
 
 // Reads every selected subtitle chunk of the package at path. On
-// kNotAPackage, *refusal (when given) receives the run's code page 936
-// message. Throws std::bad_alloc.
+// kNotAPackage, *refusal (when given) receives the English reason the run
+// refuses it for. Throws std::bad_alloc.
 CatalogRead ReadSubtitleCatalog(const char* path, SubtitleCatalog* catalog,
                                 std::string* refusal = nullptr);
 

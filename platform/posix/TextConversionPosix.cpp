@@ -55,6 +55,4 @@ bool ConvertText(std::string_view text, const char* from, const char* to,
   return true;
 }
 
-std::string PathToUtf8(std::string_view path) { return std::string(path); }
-
 }  // namespace vemtra

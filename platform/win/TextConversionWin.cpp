@@ -133,11 +133,4 @@ bool ConvertText(std::string_view text, const char* from, const char* to,
   return true;
 }
 
-std::string PathToUtf8(std::string_view path) {
-  const std::string codePage = kCodePagePrefix + std::to_string(GetACP());
-  ConvertedText utf8{std::string(path), true};
-  ConvertText(path, codePage.c_str(), kEncodingUtf8, "\xEF\xBF\xBD", &utf8);
-  return utf8.text;
-}
-
 }  // namespace vemtra

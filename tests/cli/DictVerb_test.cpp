@@ -110,10 +110,11 @@ std::vector<CheckCase> CheckCases() {
        [](const DictCheckReport& r, TBCStringDict& dict) {
          EXPECT_TRUE(r.missingMarker);
          EXPECT_EQ(kMissingChiEndOfRecord1, r.diagnostic);
+         EXPECT_EQ("dravn_res_CHI_End", r.missingMarkerName);
          EXPECT_EQ(1u, r.records);
          EXPECT_EQ("a", EngOf(dict.entries[0]));
        },
-       kMissingChiEndOfRecord1},
+       "record 1 lacks the marker \"dravn_res_CHI_End\""},
       {"zero byte", withZero,
        [](const DictCheckReport& r, TBCStringDict&) {
          EXPECT_TRUE(r.zeroByte);
@@ -209,6 +210,9 @@ TEST_F(DictVerbTest, VerbShowsEachProblemAndExitsWithOne) {
     const VerbRun run = Run({"dict", "check", path});
     EXPECT_EQ(1, run.status) << run.out;
     EXPECT_TRUE(TextContains(run.out, ShownCp936(c.shown))) << run.out;
+    // The report is in English: the library's own words stay out of it.
+    EXPECT_FALSE(TextContains(run.out, ShownCp936(kMissingChiEndOfRecord1).substr(0, 12)))
+        << run.out;
     const VerbRun json = Run({"dict", "check", "--json", path});
     EXPECT_EQ(1, json.status);
     EXPECT_TRUE(TextContains(json.out, "\"problems\": true")) << json.out;

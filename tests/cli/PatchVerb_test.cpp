@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "nlohmann/json.hpp"
 #include "platform/TextConversion.h"
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PackageBuilder.h"
@@ -193,6 +194,47 @@ TEST_F(PatchVerbTest, JsonReportOnStdout) {
   EXPECT_EQ(1, refused.status);
   EXPECT_TRUE(TextContains(refused.out, "\"outcome\": \"refused\"")) << refused.out;
   EXPECT_TRUE(TextContains(refused.out, "transx")) << refused.out;
+}
+
+// JSON documents name paths in UTF-8 whatever the system's code page (the
+// parse refuses anything else); a message that quotes a character beside a
+// path is in one encoding, the path's.
+TEST_F(PatchVerbTest, PathsInJsonAreUtf8AndMessagesOneEncoding) {
+  const std::string source = UnderWine() ? ToWinePath(Source()) : Source();
+  const std::string dictionary = UnderWine() ? ToWinePath(Dictionary()) : Dictionary();
+  struct Document {
+    std::vector<std::string> args;
+    const char* member;
+    const std::string& path;
+  };
+  const Document documents[] = {
+      {{"plan", "--json", Source(), Trans(), Dictionary()}, "source", source},
+      {{"dict", "check", "--json", Dictionary()}, "dictionary", dictionary},
+      {{"patch", "--json", Source(), Trans(), Dictionary()}, "source", source},
+  };
+  for (const Document& d : documents) {
+    SCOPED_TRACE(d.args[0]);
+    const ProgramRun r = Run(d.args);
+    nlohmann::json json;
+    ASSERT_NO_THROW(json = nlohmann::json::parse(r.out)) << r.out;
+    EXPECT_EQ(d.path, json.at(d.member).get<std::string>());
+    if (json.contains("message")) {
+      EXPECT_TRUE(TextContains(json.at("message").get<std::string>(), d.path)) << r.out;
+    }
+  }
+
+  const std::string po = Trans() + "/po.po";
+  ASSERT_EQ(0, Run({"po", "export", Source(), po}).status);
+  std::string text = ReadText(po);
+  const size_t last = text.rfind("msgstr \"\"");
+  ASSERT_NE(std::string::npos, last);
+  text.replace(last, 9, "msgstr \"\xE2\x98\x83\"");  // U+2603, not in code page 936
+  WriteText(po, text);
+  const ProgramRun imported = Run({"po", "import", Source(), po, Trans() + "/po.txt"});
+  EXPECT_EQ(1, imported.status);
+  const std::string shown = UnderWine() ? "'?'" : "'\xE2\x98\x83'";
+  EXPECT_TRUE(TextContains(imported.err, Shown(po) + ":")) << imported.err;
+  EXPECT_TRUE(TextContains(imported.err, ": U+2603 " + shown + " cannot be written")) << imported.err;
 }
 
 TEST_F(PatchVerbTest, OutputOptionAndNoneForDirectoryAndDictionary) {

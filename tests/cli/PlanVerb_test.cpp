@@ -15,6 +15,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/UsmBuilder.h"
 #include "tools/PatchPlan.h"
+#include "tools/Plural.h"
 #include "util/ByteBuffer.h"
 
 namespace vemtra {
@@ -321,7 +322,8 @@ TEST_F(PlanVerbTest, CountsTranslationStatusHonestly) {
     const std::string totals = "subtitles: 4 chunks: " + std::to_string(c.translated) +
                                " translated, " + std::to_string(c.unchanged) + " unchanged, " +
                                std::to_string(c.untranslated) + " untranslated; " +
-                               std::to_string(c.unused) + " dictionary records no chunk uses";
+                               CountOf(c.unused, "dictionary record", "dictionary records") +
+                               " no chunk uses";
     EXPECT_TRUE(TextContains(text.out, totals)) << text.out;
   }
 }
