@@ -42,8 +42,14 @@ uint64_t FileRegionRead(const char* path, uint64_t offset, uint64_t length, void
 int64_t FileRegionWrite(const char* path, const void* source, int64_t offset, uint64_t length,
                         DWORD disposition) {
   if (path == nullptr || source == nullptr) return -1;
-  SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
   HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, disposition, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    // Attributes only ever stop the open (read-only; hidden or system for
+    // CREATE_ALWAYS): they are cleared only then, and the open retried.
+    // Clearing them first on every write cost a file open of its own.
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, disposition, 0, nullptr);
+  }
   if (file == INVALID_HANDLE_VALUE) return -1;
   LARGE_INTEGER position;
   if (offset == kFileRegionAppend) {
