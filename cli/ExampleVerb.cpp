@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/ExampleMovie.h"
+#include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "patch/MovieSubtitles.h"
 #include "patch/Package.h"

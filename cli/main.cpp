@@ -4,8 +4,8 @@
 #include <cstring>
 #include <exception>
 
+#include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "cli/Workbench.h"
 
 namespace vemtra {
 namespace cli {

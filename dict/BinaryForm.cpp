@@ -17,6 +17,7 @@
 
 #include "dict/DictPath.h"
 #include "dict/TBCStringDict.h"
+#include "util/Coding.h"
 #include "util/HookedFileIO.h"
 
 namespace vemtra {
@@ -39,11 +40,6 @@ constexpr uint32_t kMaxFileBytes = 200000000;
 // end a text that runs to the end of the file.
 constexpr size_t kPoolSlack = 4;
 
-uint32_t LoadLe32(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 // Reads exactly count bytes at offset into buffer; false on a failed or
 // short read.
 bool ReadExactly(const char* path, void* buffer, int64_t offset, uint32_t count) {
@@ -54,7 +50,7 @@ bool ReadExactly(const char* path, void* buffer, int64_t offset, uint32_t count)
 bool ReadLe32At(const char* path, int64_t offset, uint32_t* value) {
   uint8_t bytes[4];
   if (!ReadExactly(path, bytes, offset, sizeof(bytes))) return false;
-  *value = LoadLe32(bytes);
+  *value = LoadLE32(bytes);
   return true;
 }
 
@@ -104,12 +100,12 @@ bool IsWholeText(const char* pool, uint32_t poolSize, const ZeroByteIndex& zeros
 // False when a text is not a whole text of the string pool.
 bool ConvertRecord(const uint8_t* record, char* pool, uint32_t poolSize,
                    const ZeroByteIndex& zeros, DictEntry* entry) {
-  const uint32_t engOffset = LoadLe32(record + kEngOffsetField);
-  const uint32_t chiOffset = LoadLe32(record + kChiOffsetField);
-  const uint32_t remarkOffset = LoadLe32(record + kRemarkOffsetField);
-  entry->engLen = LoadLe32(record + kEngLenField);
-  entry->chiLen = LoadLe32(record + kChiLenField);
-  entry->remarkLen = LoadLe32(record + kRemarkLenField);
+  const uint32_t engOffset = LoadLE32(record + kEngOffsetField);
+  const uint32_t chiOffset = LoadLE32(record + kChiOffsetField);
+  const uint32_t remarkOffset = LoadLE32(record + kRemarkOffsetField);
+  entry->engLen = LoadLE32(record + kEngLenField);
+  entry->chiLen = LoadLE32(record + kChiLenField);
+  entry->remarkLen = LoadLE32(record + kRemarkLenField);
   if (!IsWholeText(pool, poolSize, zeros, engOffset, entry->engLen) ||
       !IsWholeText(pool, poolSize, zeros, chiOffset, entry->chiLen) ||
       !IsWholeText(pool, poolSize, zeros, remarkOffset, entry->remarkLen)) {
@@ -196,7 +192,7 @@ bool ReadImage(const char* path, TBCStringDict& dict) {
 }  // namespace
 
 bool BeginsWithBinFormatNumber(const uint8_t* head, uint64_t size) {
-  return size >= kBinFormatNumberBytes && LoadLe32(head + kFormatOffset) == kBinFormatNumber;
+  return size >= kBinFormatNumberBytes && LoadLE32(head + kFormatOffset) == kBinFormatNumber;
 }
 
 uint32_t TBCStringDict::LoadFromBINFileA(const char* path) {

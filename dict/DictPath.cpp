@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/AnsiText.h"
+#include "platform/PathRules.h"
 #include "platform/WinApi.h"
 
 namespace vemtra {
@@ -24,11 +25,7 @@ bool HasBackslash(const char* path) {
 // Used as given too: on POSIX an absolute path, which joined to the current
 // directory would name another file.
 bool IsUsedAsGiven(const char* path) {
-#if defined(_WIN32)
-  return HasBackslash(path);
-#else
-  return path[0] == '/' || HasBackslash(path);
-#endif
+  return IsSlashRootedPath(path) || HasBackslash(path);
 }
 
 // True when the last character of text (of length len) is a backslash; the

@@ -27,6 +27,7 @@
 #include "fuzz/FuzzInput.h"
 #include "fuzz/ReferenceModel.h"
 #include "patch/PatchRun.h"
+#include "platform/WinApi.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ constexpr size_t kHeaderSize = 16;  // of a package
 
 std::vector<std::pair<uint32_t, uint32_t>> g_calls;
 
-void WINAPI RecordProgress(uint32_t index, uint32_t count) { g_calls.emplace_back(index, count); }
+void VEMTRA_STDCALL RecordProgress(uint32_t index, uint32_t count) { g_calls.emplace_back(index, count); }
 
 uint32_t U32At(const Bytes& b, size_t p) {
   uint32_t v = 0;

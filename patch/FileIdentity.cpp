@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/AnsiText.h"
+#include "platform/PathRules.h"
 #include "platform/WinApi.h"
 
 namespace vemtra {
@@ -65,64 +66,6 @@ std::string ParentDirectory(const std::string& dir) {
   return EndsWithSeparator(dir) ? dir + ".." : dir + "\\..";
 }
 
-#if defined(_WIN32)
-
-// The existing directory dir as the system names it once every link and
-// junction on the way is followed ("\\?\C:\a\b"), or an empty string when
-// it cannot be opened. Windows resolves ".." in the text of a path, so an
-// ancestor walk must start from here to leave a junction by its target.
-std::string FinalPath(const std::string& dir) {
-  HANDLE handle = CreateFileA(dir.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::string();
-  std::string path(MAX_PATH, '\0');
-  DWORD length = GetFinalPathNameByHandleA(handle, &path[0], static_cast<DWORD>(path.size()),
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length >= path.size()) {  // too small: length is the size needed
-    path.assign(length, '\0');
-    length = GetFinalPathNameByHandleA(handle, &path[0], static_cast<DWORD>(path.size()),
-                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  }
-  CloseHandle(handle);
-  if (length == 0 || length >= path.size()) return std::string();
-  path.resize(length);
-  return path;
-}
-
-// The parent of a final path, by its text (a final path holds no links, so
-// its text names its ancestors): "\\?\C:\a" for "\\?\C:\a\b", "\\?\C:\" for
-// "\\?\C:\a". Empty for a root, the one final path that ends in a separator.
-std::string FinalParent(const std::string& path) {
-  size_t separator, last;
-  FindLastCharacters(path, &separator, &last);
-  if (separator == std::string::npos || separator == last) return std::string();
-  std::string parent = path.substr(0, separator);
-  if (parent.back() == ':') parent.push_back('\\');  // the drive's root
-  return parent;
-}
-
-#endif  // _WIN32
-
-// Where an ancestor walk starts for path: the directory that holds it
-// (on Windows as its final path).
-std::string WalkStart(const char* path) {
-#if defined(_WIN32)
-  return FinalPath(ContainingDirectory(path));
-#else
-  return ContainingDirectory(path);
-#endif
-}
-
-// The next directory up from dir in an ancestor walk; empty when there is
-// none to try.
-std::string WalkUp(const std::string& dir) {
-#if defined(_WIN32)
-  return FinalParent(dir);
-#else
-  return ParentDirectory(dir);
-#endif
-}
-
 }  // namespace
 
 bool QueryFileIdentity(const char* path, FileIdentity* identity, bool* isDirectory) {
@@ -152,12 +95,12 @@ bool LiesInside(const char* path, const char* dir) {
   if (path == nullptr || path[0] == '\0') return false;
   FileIdentity target;
   if (!QueryFileIdentity(dir, &target)) return false;
-  std::string current = WalkStart(path);
+  std::string current = AncestorWalkStart(ContainingDirectory(path));
   FileIdentity here;
   if (!QueryFileIdentity(current.c_str(), &here)) return false;
   for (int depth = 0; depth < kMaxAncestorDepth; ++depth) {
     if (here == target) return true;
-    std::string parent = WalkUp(current);
+    std::string parent = AncestorWalkUp(current);
     FileIdentity above;
     if (!QueryFileIdentity(parent.c_str(), &above) || above == here) return false;
     current.swap(parent);

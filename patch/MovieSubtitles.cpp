@@ -8,6 +8,7 @@
 #include "patch/StreamedMovieIo.h"
 #include "patch/UsmChunk.h"
 #include "platform/WinApi.h"
+#include "util/Coding.h"
 
 namespace vemtra {
 
@@ -30,7 +31,7 @@ uint64_t RewrittenChunkLength(uint32_t chiLen) {
 // "@SBT" with S above 48: the chunk is long enough to be read further.
 bool IsSubtitleCandidate(const uint8_t* head) {
   return usm::HasSignature(head, usm::kSubtitleSignature) &&
-         usm::LoadBigEndian32(head + usm::kSizeOffset) > usm::kMaxUnselectedSize;
+         LoadBE32(head + usm::kSizeOffset) > usm::kMaxUnselectedSize;
 }
 
 // What a walk is given besides the movie.
@@ -79,7 +80,7 @@ TransferStatus ChunkWalker<Io>::Run() {
     const uint8_t* head = io_.Peek(position_, usm::kHeadSize);
     if (head == nullptr) return io_.status();
     const uint64_t chunkLength =
-        usm::kHeadSize + uint64_t{usm::LoadBigEndian32(head + usm::kSizeOffset)};
+        usm::kHeadSize + uint64_t{LoadBE32(head + usm::kSizeOffset)};
     if (chunkLength > rest) break;
     if (!HandleChunk(head, chunkLength)) return io_.status();
     position_ += chunkLength;
@@ -99,7 +100,7 @@ bool ChunkWalker<Io>::HandleChunk(const uint8_t* head, uint64_t chunkLength) {
   const uint8_t* bytes = io_.Peek(position_, usm::kTextOffset);
   if (bytes == nullptr) return false;
   std::memcpy(kept, bytes, sizeof kept);
-  if (usm::LoadLittleEndian32(kept + usm::kLanguageOffset) != 0) return PassOn(chunkLength);
+  if (LoadLE32(kept + usm::kLanguageOffset) != 0) return PassOn(chunkLength);
   return HandleSelected(kept, chunkLength);
 }
 
@@ -107,7 +108,7 @@ template <class Io>
 bool ChunkWalker<Io>::HandleSelected(uint8_t (&kept)[usm::kTextOffset], uint64_t chunkLength) {
   uint32_t words[kSubtitleKeyWordCount];
   for (uint32_t i = 0; i < kSubtitleKeyWordCount; ++i) {
-    words[i] = usm::LoadLittleEndian32(kept + usm::kKeyWordsOffset + 4 * i);
+    words[i] = LoadLE32(kept + usm::kKeyWordsOffset + 4 * i);
   }
   char key[kSubtitleKeyCapacity];
   const uint32_t counter = stats_.selected++;
@@ -172,8 +173,8 @@ bool ChunkWalker<Io>::WriteRewritten(uint8_t (&kept)[usm::kTextOffset],
                                      const DictEntry& translation) {
   const uint32_t chiLen = translation.chiLen;
   const uint64_t length = RewrittenChunkLength(chiLen);
-  usm::StoreBigEndian32(kept + usm::kSizeOffset, static_cast<uint32_t>(length - usm::kHeadSize));
-  usm::StoreLittleEndian32(kept + usm::kTextLengthOffset, chiLen + 1);
+  StoreBE32(kept + usm::kSizeOffset, static_cast<uint32_t>(length - usm::kHeadSize));
+  StoreLE32(kept + usm::kTextLengthOffset, chiLen + 1);
   const uint32_t fill = static_cast<uint32_t>(length - usm::kTextOffset - chiLen);
   if (!io_.Put(kept, usm::kTextOffset) || !io_.Put(translation.chi, chiLen) ||
       !io_.Put(kZeroFill, fill)) {

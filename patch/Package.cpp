@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/WinApi.h"
+#include "util/Coding.h"
 
 namespace vemtra {
 
@@ -41,14 +42,6 @@ const char* NameFormat(ReplacementKind kind) {
   return kPlainNameFormat;
 }
 
-uint32_t LoadU32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-void StoreU32(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 uint32_t EntryFieldOffset(uint32_t index, uint32_t field) { return index * kIndexEntrySize + field; }
 
 // Offset of the first record in the search window whose first compared
@@ -67,10 +60,10 @@ int64_t SearchFxfg(ByteBuffer& table, uint32_t infoSize, uint32_t compared) {
 
 PackageHeader DecodePackageHeader(const uint8_t* bytes) {
   PackageHeader header;
-  header.magic = LoadU32(bytes + kHeaderMagicOffset);
-  header.subFileCount = LoadU32(bytes + kHeaderCountOffset);
-  header.infoSize = LoadU32(bytes + kHeaderInfoSizeOffset);
-  header.extraSize = LoadU32(bytes + kHeaderExtraSizeOffset);
+  header.magic = LoadLE32(bytes + kHeaderMagicOffset);
+  header.subFileCount = LoadLE32(bytes + kHeaderCountOffset);
+  header.infoSize = LoadLE32(bytes + kHeaderInfoSizeOffset);
+  header.extraSize = LoadLE32(bytes + kHeaderExtraSizeOffset);
   return header;
 }
 
@@ -88,21 +81,20 @@ uint64_t TableBlockSize(const PackageHeader& header) {
 
 uint64_t EntryDataOffset(ByteBuffer& table, uint32_t index) {
   const uint8_t* p = table.At(EntryFieldOffset(index, kEntryDataOffsetField));
-  return uint64_t{LoadU32(p)} | uint64_t{LoadU32(p + 4)} << 32;
+  return LoadLE64(p);
 }
 
 void SetEntryDataOffset(ByteBuffer& table, uint32_t index, uint64_t offset) {
   uint8_t* p = table.At(EntryFieldOffset(index, kEntryDataOffsetField));
-  StoreU32(p, static_cast<uint32_t>(offset));
-  StoreU32(p + 4, static_cast<uint32_t>(offset >> 32));
+  StoreLE64(p, offset);
 }
 
 uint32_t EntryStoredSizeWord(ByteBuffer& table, uint32_t index) {
-  return LoadU32(table.At(EntryFieldOffset(index, kEntryStoredSizeField)));
+  return LoadLE32(table.At(EntryFieldOffset(index, kEntryStoredSizeField)));
 }
 
 void SetEntryStoredSizeWord(ByteBuffer& table, uint32_t index, uint32_t word) {
-  StoreU32(table.At(EntryFieldOffset(index, kEntryStoredSizeField)), word);
+  StoreLE32(table.At(EntryFieldOffset(index, kEntryStoredSizeField)), word);
 }
 
 EntryExtent ComputeEntryExtent(ByteBuffer& table, uint32_t index, uint32_t count,
@@ -131,7 +123,7 @@ bool PatchFxfgRecord(ByteBuffer& table, uint32_t infoSize) {
 
 int64_t FindFxfgRecord(ByteBuffer& table, uint32_t infoSize, uint32_t* value) {
   const int64_t at = SearchFxfg(table, infoSize, kFxfgValueOffset);
-  if (at >= 0) *value = LoadU32(table.At(static_cast<uint32_t>(at) + kFxfgValueOffset));
+  if (at >= 0) *value = LoadLE32(table.At(static_cast<uint32_t>(at) + kFxfgValueOffset));
   return at;
 }
 

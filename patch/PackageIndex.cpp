@@ -9,7 +9,7 @@
 
 namespace vemtra {
 
-PatchOutcome ReadPackageHeader(const char* path, PackageIndex& index) {
+PatchFailure ReadPackageHeader(const char* path, PackageIndex& index) {
   std::memset(index.headerBytes, 0, kPackageHeaderSize);
   index.sourceSize = kFileRegionNoFile;
   if (path != nullptr) {
@@ -25,10 +25,10 @@ PatchOutcome ReadPackageHeader(const char* path, PackageIndex& index) {
     case HeaderVerdict::kValid:
       break;
   }
-  return PatchOutcome::kPatched;
+  return std::nullopt;
 }
 
-PatchOutcome ReadPackageTable(const char* path, PackageIndex& index) {
+PatchFailure ReadPackageTable(const char* path, PackageIndex& index) {
   const uint64_t tableSize = TableBlockSize(index.header);
   if (index.sourceSize == kFileRegionNoFile ||
       kPackageHeaderSize + tableSize > index.sourceSize) {
@@ -48,7 +48,7 @@ PatchOutcome ReadPackageTable(const char* path, PackageIndex& index) {
   if (FirstInvalidExtent(index.table, index.count(), index.sourceSize) < index.count()) {
     return PatchOutcome::kBadDataOffsets;
   }
-  return PatchOutcome::kPatched;
+  return std::nullopt;
 }
 
 bool IsMovieExtent(const char* path, const EntryExtent& extent, bool* readFailed) {

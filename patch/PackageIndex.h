@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "patch/Package.h"
-#include "patch/PatchRun.h"
+#include "patch/PatchOutcome.h"
 #include "util/ByteBuffer.h"
 
 namespace vemtra {
@@ -33,15 +33,15 @@ class PackageIndex {
 };
 
 // Takes the package's size and reads and tests its header (16 zero bytes
-// when it cannot be read; a null path reads nothing). Returns kPatched when the header passes,
-// otherwise kBadMagic or kCountMismatch.
-PatchOutcome ReadPackageHeader(const char* path, PackageIndex& index);
+// when it cannot be read; a null path reads nothing). Returns nothing when
+// the header passes, otherwise kBadMagic or kCountMismatch.
+PatchFailure ReadPackageHeader(const char* path, PackageIndex& index);
 
 // After ReadPackageHeader: reads the table block and checks that every
-// entry's data lies in index order within the package. Returns kPatched, or
-// kTableBlockPastEnd, kTableBlockTooLarge, kSourceReadFailed or
-// kBadDataOffsets.
-PatchOutcome ReadPackageTable(const char* path, PackageIndex& index);
+// entry's data lies in index order within the package. Returns nothing when
+// it does, otherwise kTableBlockPastEnd, kTableBlockTooLarge,
+// kSourceReadFailed or kBadDataOffsets.
+PatchFailure ReadPackageTable(const char* path, PackageIndex& index);
 
 // Whether the extent's data is a movie the run rebuilds: it holds at least
 // four bytes and they are "CRID". *readFailed is set when those bytes

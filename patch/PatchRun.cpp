@@ -20,6 +20,7 @@
 #include "patch/RunDictionary.h"
 #include "patch/RunPaths.h"
 #include "patch/Transfer.h"
+#include "platform/Console.h"
 #include "platform/WinApi.h"
 #include "util/ByteBuffer.h"
 #include "util/FileRegion.h"
@@ -28,10 +29,9 @@ namespace vemtra {
 
 namespace {
 
-// A step that lets the run go on reports this.
-constexpr PatchOutcome kGoOn = PatchOutcome::kPatched;
-
-// The closing shell deletion of the replacement directory.
+// The closing shell deletion of the replacement directory: ten attempts,
+// each followed by a 100 ms pause, whatever the first one achieved. The host
+// contract fixes this second of waiting; it is not a retry to be shortened.
 constexpr int kShellDeleteAttempts = 10;
 constexpr DWORD kShellDeletePauseMs = 100;
 
@@ -41,10 +41,10 @@ constexpr uint32_t kWindowInitialSize = (kCopyWindowSize - 32) / 2;
 
 // The run's outcome for a failed transfer: a short read is charged to the
 // file being read (source or replacement).
-PatchOutcome OutcomeOf(TransferStatus status, PatchOutcome whenShort) {
+PatchFailure FailureOf(TransferStatus status, PatchOutcome whenShort) {
   switch (status) {
     case TransferStatus::kOk:
-      return kGoOn;
+      return std::nullopt;
     case TransferStatus::kSourceShort:
       return whenShort;
     case TransferStatus::kWriteFailed:
@@ -58,7 +58,9 @@ void PrintText(const char* text) {
 }
 
 // "\r进度：index / count,percent%": the division by the single-precision
-// count and the multiplication are done in double precision.
+// count and the multiplication are done in double precision. The count goes
+// through float on purpose: the printed percentages of large packages are
+// those of the host contract, so the rounding must stay.
 void PrintProgress(uint32_t index, uint32_t count, float countAsFloat) {
   char line[128];
   const double percent = static_cast<double>(index) / static_cast<double>(countAsFloat) * 100.0;
@@ -91,13 +93,15 @@ class PatchSession {
   bool progressShown() const { return progressShown_; }
 
  private:
-  PatchOutcome CreateOutput();
+  // Each step gives nothing when the run goes on, or the outcome it ends with.
+  PatchFailure CheckAndCreateOutput();
+  PatchFailure CreateOutput();
   void LoadDictionary();
-  PatchOutcome ProcessEntry(uint32_t index);
-  PatchOutcome AppendReplacement(uint32_t index, bool* used);
-  PatchOutcome CopySourceExtent(uint32_t index, const EntryExtent& extent);
-  PatchOutcome WriteTableBlock();
-  PatchOutcome ReplaceSource();
+  PatchFailure ProcessEntry(uint32_t index);
+  PatchFailure AppendReplacement(uint32_t index, bool* used);
+  PatchFailure CopySourceExtent(uint32_t index, const EntryExtent& extent);
+  PatchFailure WriteTableBlock();
+  PatchFailure ReplaceSource();
   void ConsumeInputs();
   void DeleteReplacementDirectory();
 
@@ -128,13 +132,7 @@ PatchSession::PatchSession(const char* sourcePath, const char* replacementDir,
       progressShown_(false) {}
 
 PatchOutcome PatchSession::Run() {
-  PatchOutcome outcome = ReadPackageHeader(source_, package_);
-  if (outcome == kGoOn) {
-    outcome = CheckRunPaths(source_, replacementDir_, output_, dictionary_, package_.count());
-  }
-  if (outcome == kGoOn) outcome = ReadPackageTable(source_, package_);
-  if (outcome == kGoOn) outcome = CreateOutput();
-  if (outcome != kGoOn) return outcome;
+  if (const PatchFailure failure = CheckAndCreateOutput()) return *failure;
 
   LoadDictionary();
   window_.Resize(kWindowInitialSize);
@@ -144,14 +142,13 @@ PatchOutcome PatchSession::Run() {
     if (callback_ != nullptr) callback_(index, count);
     PrintProgress(index, count, countAsFloat);
     progressShown_ = true;
-    outcome = ProcessEntry(index);
-    if (outcome != kGoOn) return outcome;
+    if (const PatchFailure failure = ProcessEntry(index)) return *failure;
   }
 
   PatchFxfgRecord(package_.table, package_.header.infoSize);
-  outcome = WriteTableBlock();
-  if (outcome == kGoOn) outcome = ReplaceSource();
-  if (outcome != kGoOn) return outcome;
+  PatchFailure failure = WriteTableBlock();
+  if (!failure) failure = ReplaceSource();
+  if (failure) return *failure;
   ConsumeInputs();
   return PatchOutcome::kPatched;
 }
@@ -162,8 +159,20 @@ void PatchSession::DiscardOutput() {
   outputCreated_ = false;
 }
 
+// The checks before anything is touched, in the run's order: the header, the
+// paths, the table block; then the output is created.
+PatchFailure PatchSession::CheckAndCreateOutput() {
+  PatchFailure failure = ReadPackageHeader(source_, package_);
+  if (!failure) {
+    failure = CheckRunPaths(source_, replacementDir_, output_, dictionary_, package_.count());
+  }
+  if (!failure) failure = ReadPackageTable(source_, package_);
+  if (!failure) failure = CreateOutput();
+  return failure;
+}
+
 // The output: the header (created or emptied), then the source's table block.
-PatchOutcome PatchSession::CreateOutput() {
+PatchFailure PatchSession::CreateOutput() {
   outputCreated_ = true;
   if (FileRegionWrite(output_, package_.headerBytes, 0, kPackageHeaderSize, CREATE_ALWAYS) !=
       int64_t{kPackageHeaderSize}) {
@@ -183,44 +192,44 @@ void PatchSession::LoadDictionary() {
 
 // Entry index: its new data offset is the output's current end; its data is
 // a replacement file, or its extent of the source (rebuilt when a movie).
-PatchOutcome PatchSession::ProcessEntry(uint32_t index) {
+PatchFailure PatchSession::ProcessEntry(uint32_t index) {
   const EntryExtent extent = package_.Extent(index);
   const uint64_t position = FileRegionRead(output_, 0, 0, nullptr);
   if (position == kFileRegionNoFile) return PatchOutcome::kWriteFailed;
   SetEntryDataOffset(package_.table, index, position);
-  if (extent.length() == 0) return kGoOn;
+  if (extent.length() == 0) return std::nullopt;
   if (replacementDir_ != nullptr) {
     bool used = false;
-    const PatchOutcome outcome = AppendReplacement(index, &used);
-    if (outcome != kGoOn || used) return outcome;
+    const PatchFailure failure = AppendReplacement(index, &used);
+    if (failure || used) return failure;
   }
   return CopySourceExtent(index, extent);
 }
 
 // Appends the replacement file ChooseReplacement takes for entry index, if
 // any, and sets the entry's size word.
-PatchOutcome PatchSession::AppendReplacement(uint32_t index, bool* used) {
+PatchFailure PatchSession::AppendReplacement(uint32_t index, bool* used) {
   const ReplacementChoice choice = ChooseReplacement(replacementDir_, index);
-  if (!choice.found) return kGoOn;
+  if (!choice.found) return std::nullopt;
   if (choice.kind == ReplacementKind::kPlain && choice.size >= kPlainReplacementLimit) {
     return PatchOutcome::kReplacementTooLarge;
   }
   char name[kReplacementPathSize];
   FormatReplacementName(name, replacementDir_, index, choice.kind);
-  const PatchOutcome outcome = OutcomeOf(CopyExtent(name, 0, choice.size, output_, window_),
+  const PatchFailure failure = FailureOf(CopyExtent(name, 0, choice.size, output_, window_),
                                          PatchOutcome::kReplacementReadFailed);
-  if (outcome != kGoOn) return outcome;
+  if (failure) return failure;
   SetEntryStoredSizeWord(package_.table, index, ReplacementSizeWord(choice.kind, choice.size));
   consumed_.push_back(ConsumedReplacement{index, choice.kind});
   *used = true;
-  return kGoOn;
+  return std::nullopt;
 }
 
 // Appends the source bytes of the extent; a movie (first four bytes "CRID")
 // has its subtitles rebuilt on the way. The extent's first window is read
 // once: it tells a movie, which is rebuilt from its start, and otherwise is
 // the first piece of the copy.
-PatchOutcome PatchSession::CopySourceExtent(uint32_t index, const EntryExtent& extent) {
+PatchFailure PatchSession::CopySourceExtent(uint32_t index, const EntryExtent& extent) {
   const uint64_t length = extent.length();
   const uint32_t first = static_cast<uint32_t>(std::min<uint64_t>(length, kCopyWindowSize));
   if (window_.size < first) window_.Resize(first);
@@ -234,23 +243,24 @@ PatchOutcome PatchSession::CopySourceExtent(uint32_t index, const EntryExtent& e
       status = CopyExtent(source_, extent.start + first, length - first, output_, window_);
     }
   }
-  return OutcomeOf(status, PatchOutcome::kSourceReadFailed);
+  return FailureOf(status, PatchOutcome::kSourceReadFailed);
 }
 
-PatchOutcome PatchSession::WriteTableBlock() {
+PatchFailure PatchSession::WriteTableBlock() {
   const ByteBuffer& table = package_.table;
-  if (table.size == 0) return kGoOn;
+  if (table.size == 0) return std::nullopt;
   const int64_t written =
       FileRegionWrite(output_, table.data, kPackageHeaderSize, table.size, OPEN_ALWAYS);
-  return written == int64_t{table.size} ? kGoOn : PatchOutcome::kWriteFailed;
+  if (written != int64_t{table.size}) return PatchOutcome::kWriteFailed;
+  return std::nullopt;
 }
 
 // Flushes the output and renames it over the source in one step.
-PatchOutcome PatchSession::ReplaceSource() {
+PatchFailure PatchSession::ReplaceSource() {
   if (FlushOutput(output_) != TransferStatus::kOk) return PatchOutcome::kWriteFailed;
   if (!MoveFileExA(output_, source_, MOVEFILE_REPLACE_EXISTING)) return PatchOutcome::kMoveFailed;
   outputCreated_ = false;
-  return kGoOn;
+  return std::nullopt;
 }
 
 // After the source was replaced: deletes the used replacement files (after

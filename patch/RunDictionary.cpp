@@ -1,5 +1,7 @@
 #include "patch/RunDictionary.h"
 
+#include <cstddef>
+
 #include "patch/Transfer.h"
 #include "util/FileRegion.h"
 

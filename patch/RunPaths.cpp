@@ -14,7 +14,7 @@ bool HasWildcard(const char* path) {
 }
 
 // checkOutput false: output is ignored and none of its refusals applies.
-PatchOutcome CheckPaths(const char* source, const char* dir, bool checkOutput, const char* output,
+PatchFailure CheckPaths(const char* source, const char* dir, bool checkOutput, const char* output,
                         const char* dictionary, uint32_t count) {
   const bool hasDictionary = !IsBlankPath(dictionary);
   if (checkOutput) {
@@ -25,7 +25,7 @@ PatchOutcome CheckPaths(const char* source, const char* dir, bool checkOutput, c
   if (checkOutput && hasDictionary && IsSameFile(output, dictionary)) {
     return PatchOutcome::kOutputIsDictionary;
   }
-  if (IsBlankPath(dir)) return PatchOutcome::kPatched;
+  if (IsBlankPath(dir)) return std::nullopt;
   // A root holds everything, so it is named as such before the inside tests.
   if (HasWildcard(dir)) return PatchOutcome::kReplacementDirWildcard;
   if (IsFilesystemRoot(dir)) return PatchOutcome::kReplacementDirIsRoot;
@@ -34,19 +34,19 @@ PatchOutcome CheckPaths(const char* source, const char* dir, bool checkOutput, c
   }
   if (checkOutput && LiesInside(output, dir)) return PatchOutcome::kOutputInReplacementDir;
   if (!ReplacementNamesFit(dir, count)) return PatchOutcome::kReplacementDirTooLong;
-  return PatchOutcome::kPatched;
+  return std::nullopt;
 }
 
 }  // namespace
 
 bool IsBlankPath(const char* path) { return path == nullptr || path[0] == '\0'; }
 
-PatchOutcome CheckRunPaths(const char* source, const char* replacementDir, const char* output,
+PatchFailure CheckRunPaths(const char* source, const char* replacementDir, const char* output,
                            const char* dictionary, uint32_t count) {
   return CheckPaths(source, replacementDir, true, output, dictionary, count);
 }
 
-PatchOutcome CheckInputPaths(const char* source, const char* replacementDir,
+PatchFailure CheckInputPaths(const char* source, const char* replacementDir,
                              const char* dictionary, uint32_t count) {
   return CheckPaths(source, replacementDir, false, nullptr, dictionary, count);
 }

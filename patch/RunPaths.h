@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "patch/PatchRun.h"
+#include "patch/PatchOutcome.h"
 
 namespace vemtra {
 
@@ -18,14 +18,14 @@ bool IsBlankPath(const char* path);
 // source, the dictionary naming the source, the output naming the dictionary;
 // then, unless replacementDir is blank, a wildcard in it, a filesystem root,
 // the source inside it (or it), the output inside it, and replacement names
-// that would not fit for count entries. Returns kPatched when none applies.
-// A blank dictionary or replacementDir stands for none.
-PatchOutcome CheckRunPaths(const char* source, const char* replacementDir, const char* output,
+// that would not fit for count entries. Returns the refusal, or nothing when
+// none applies. A blank dictionary or replacementDir stands for none.
+PatchFailure CheckRunPaths(const char* source, const char* replacementDir, const char* output,
                            const char* dictionary, uint32_t count);
 
 // The same refusals, in the same order, without those that concern the
 // output path.
-PatchOutcome CheckInputPaths(const char* source, const char* replacementDir,
+PatchFailure CheckInputPaths(const char* source, const char* replacementDir,
                              const char* dictionary, uint32_t count);
 
 }  // namespace vemtra

@@ -1,5 +1,5 @@
 // Console output of code page 936 text on POSIX.
-#include "platform/WinApi.h"
+#include "platform/Console.h"
 
 #include <langinfo.h>
 #include <locale.h>

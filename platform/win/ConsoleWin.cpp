@@ -3,6 +3,7 @@
 // is 936 receives them unchanged as well; any other console is given the
 // text as UTF-16, so that it shows the Chinese characters instead of the
 // bytes read in its own code page.
+#include "platform/Console.h"
 #include "platform/WinApi.h"
 
 #include <stdio.h>

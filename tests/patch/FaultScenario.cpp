@@ -262,7 +262,7 @@ namespace {
 
 int64_t g_killAtEntry = -1;
 
-void WINAPI KillAtEntry(uint32_t index, uint32_t) {
+void VEMTRA_STDCALL KillAtEntry(uint32_t index, uint32_t) {
   if (static_cast<int64_t>(index) == g_killAtEntry) raise(SIGKILL);
 }
 

@@ -33,7 +33,7 @@ const SourceChange* g_change = nullptr;
 const FaultScenario* g_scenario = nullptr;
 uint64_t g_newLength = 0;
 
-void WINAPI ChangeSource(uint32_t index, uint32_t) {
+void VEMTRA_STDCALL ChangeSource(uint32_t index, uint32_t) {
   if (index != g_change->atEntry) return;
   if (g_change->change == Change::kDelete) {
     unlink(g_scenario->source().c_str());

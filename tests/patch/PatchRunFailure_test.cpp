@@ -160,13 +160,13 @@ TEST_F(PatchRunFailureTest, DictionaryAboveTheLoadLimitIsNotRead) {
 
 // The progress callback of the current test, and what it is to do.
 std::string g_shrinkPath;
-void WINAPI ShrinkSourceAtEntryTwo(uint32_t index, uint32_t) {
+void VEMTRA_STDCALL ShrinkSourceAtEntryTwo(uint32_t index, uint32_t) {
   if (index == 2) {
     ASSERT_EQ(truncate(g_shrinkPath.c_str(), 7000), 0);
   }
 }
 
-void WINAPI ThrowAtEntryOne(uint32_t index, uint32_t) {
+void VEMTRA_STDCALL ThrowAtEntryOne(uint32_t index, uint32_t) {
   if (index == 1) throw std::runtime_error("host callback failed");
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "platform/Console.h"
 #include "platform/TextConversion.h"
 #include "platform/WinApi.h"
 #include "tests/support/TestFiles.h"

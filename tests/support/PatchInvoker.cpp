@@ -18,7 +18,7 @@ namespace {
 // The calls of the progress callback during the current in-process call.
 std::vector<std::pair<uint32_t, uint32_t>>* g_recordedCalls = nullptr;
 
-void WINAPI RecordProgress(uint32_t index, uint32_t count) {
+void VEMTRA_STDCALL RecordProgress(uint32_t index, uint32_t count) {
   if (g_recordedCalls != nullptr) g_recordedCalls->emplace_back(index, count);
 }
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/TerminalText.h"
+#include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "cli/Workbench.h"
-#include "cli/WorkbenchText.h"
 #include "dict/BinaryForm.h"
 #include "util/FileRegion.h"
 
@@ -73,37 +73,6 @@ void WriteEntryJson(JsonWriter& json, uint32_t index, TBCStringDict& dict) {
 }
 
 }  // namespace
-
-CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& dict,
-                                      bool allowBinary) {
-  CheckedDictionary checked;
-  uint8_t head[kBinFormatNumberBytes] = {};
-  uint32_t got = 0;
-  FileRegionRead(path.c_str(), 0, kBinFormatNumberBytes, head, &got);
-  if (allowBinary && LooksLikeBinDictionary(head, got)) {
-    checked.binary = true;
-    checked.state = DictionaryFileState::kRead;
-    checked.fileSize = FileRegionRead(path.c_str(), 0, 0, nullptr);
-    ScratchFile scratch;
-    checked.report = CheckBinDictionary(path.c_str(), dict, scratch.path());
-    return checked;
-  }
-  std::vector<char> text;
-  checked.state = ReadDictionaryText(path.c_str(), text, &checked.fileSize);
-  if (checked.state != DictionaryFileState::kRead) {
-    LoadRunDictionary(text, dict);
-    checked.report.loadRefused = true;
-    return checked;
-  }
-  ScratchFile scratch;
-  checked.report = CheckTxtDictionary(text.data(), text.size() - 1, dict,
-                                      scratch.path());
-  return checked;
-}
-
-bool HasDictionaryProblems(const CheckedDictionary& checked) {
-  return checked.state != DictionaryFileState::kNoPath && checked.report.HasProblems();
-}
 
 void PrintDictionaryCheck(const CheckedDictionary& checked, TBCStringDict& dict) {
   const DictCheckReport& report = checked.report;
@@ -264,7 +233,7 @@ void WriteDictionaryCheckJson(JsonWriter& json, const CheckedDictionary& checked
   json.EndArray();
 }
 
-int RunDictCheck(int argc, char** argv) {
+int RunDictCheckVerb(int argc, char** argv) {
   const VerbArguments args = ParseVerbArguments(argc, argv, true);
   if (!args.badOption.empty()) return UsageError("dict", ("unknown option " + args.badOption).c_str());
   if (args.operands.size() != 1) return UsageError("dict", "check expects 1 argument: DICTIONARY");

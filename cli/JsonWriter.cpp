@@ -1,8 +1,8 @@
-#include "cli/WorkbenchJson.h"
+#include "cli/JsonWriter.h"
 
 #include <cstdio>
 
-#include "cli/WorkbenchText.h"
+#include "cli/TerminalText.h"
 
 namespace vemtra {
 namespace cli {

@@ -6,12 +6,12 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/TerminalText.h"
+#include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "cli/Workbench.h"
-#include "cli/WorkbenchText.h"
 #include "patch/PackageIndex.h"
-#include "patch/PatchPlan.h"
 #include "patch/Transfer.h"
+#include "tools/PatchPlan.h"
 #include "util/FileRegion.h"
 
 namespace vemtra {
@@ -79,10 +79,10 @@ int RunExtractVerb(int argc, char** argv) {
   const std::string& dir = args.operands[1];
 
   PackageIndex index;
-  PatchOutcome outcome = ReadPackageHeader(package.c_str(), index);
-  if (outcome == PatchOutcome::kPatched) outcome = ReadPackageTable(package.c_str(), index);
-  if (outcome != PatchOutcome::kPatched) {
-    PrintCp936(PatchOutcomeMessage(outcome));
+  PatchFailure failure = ReadPackageHeader(package.c_str(), index);
+  if (!failure) failure = ReadPackageTable(package.c_str(), index);
+  if (failure) {
+    PrintCp936(PatchOutcomeMessage(*failure));
     return Fail("extract", package + ": not a package the run can patch");
   }
 

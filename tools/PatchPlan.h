@@ -3,8 +3,8 @@
 // dictionary the way the run does (the same header and table checks, the
 // same replacement choice, the same chunk walk and dictionary lookups) so
 // that its prediction matches the run's result.
-#ifndef VEMTRA_PATCH_PATCHPLAN_H_
-#define VEMTRA_PATCH_PATCHPLAN_H_
+#ifndef VEMTRA_TOOLS_PATCHPLAN_H_
+#define VEMTRA_TOOLS_PATCHPLAN_H_
 
 #include <cstdint>
 #include <string>
@@ -12,7 +12,7 @@
 
 #include "dict/TBCStringDict.h"
 #include "patch/Package.h"
-#include "patch/PatchRun.h"
+#include "patch/PatchOutcome.h"
 
 namespace vemtra {
 
@@ -97,4 +97,4 @@ const char* ReplacementKindName(ReplacementKind kind);
 
 }  // namespace vemtra
 
-#endif  // VEMTRA_PATCH_PATCHPLAN_H_
+#endif  // VEMTRA_TOOLS_PATCHPLAN_H_

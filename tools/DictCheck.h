@@ -5,8 +5,8 @@
 // passed over (a text that held its own end marker was cut there), and texts
 // that would not survive a save and load because they hold a marker
 // sequence.
-#ifndef VEMTRA_DICT_DICTCHECK_H_
-#define VEMTRA_DICT_DICTCHECK_H_
+#ifndef VEMTRA_TOOLS_DICTCHECK_H_
+#define VEMTRA_TOOLS_DICTCHECK_H_
 
 #include <cstdint>
 #include <string>
@@ -110,4 +110,4 @@ std::vector<DictTextField> FieldsChangedBySaveAndLoad(const DictEntry& entry,
 
 }  // namespace vemtra
 
-#endif  // VEMTRA_DICT_DICTCHECK_H_
+#endif  // VEMTRA_TOOLS_DICTCHECK_H_

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/TerminalText.h"
+#include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "cli/Workbench.h"
-#include "cli/WorkbenchText.h"
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
 #include "patch/PatchRun.h"
@@ -67,10 +67,10 @@ int RunSubtitlesVerb(int argc, char** argv) {
   }
 
   PackageIndex index;
-  PatchOutcome outcome = ReadPackageHeader(package.c_str(), index);
-  if (outcome == PatchOutcome::kPatched) outcome = ReadPackageTable(package.c_str(), index);
-  if (outcome != PatchOutcome::kPatched) {
-    PrintCp936(PatchOutcomeMessage(outcome));
+  PatchFailure failure = ReadPackageHeader(package.c_str(), index);
+  if (!failure) failure = ReadPackageTable(package.c_str(), index);
+  if (failure) {
+    PrintCp936(PatchOutcomeMessage(*failure));
     return Fail("subtitles", package + ": not a package the run can patch");
   }
 

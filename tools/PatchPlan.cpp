@@ -1,4 +1,4 @@
-#include "patch/PatchPlan.h"
+#include "tools/PatchPlan.h"
 
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
@@ -192,15 +192,16 @@ PatchPlan PlanPatch(const char* sourcePath, const char* replacementDir,
   PatchPlan plan;
   plan.dictEntryUsed.assign(dict.entries != nullptr ? dict.entryCount : 0, false);
   PackageIndex index;
-  plan.verdict = ReadPackageHeader(sourcePath, index);
+  PatchFailure refusal = ReadPackageHeader(sourcePath, index);
   plan.sourceSize = index.sourceSize;
   plan.header = index.header;
-  if (plan.verdict != PatchOutcome::kPatched) return plan;
   const char* dir = IsBlankPath(replacementDir) ? nullptr : replacementDir;
-  plan.verdict = CheckInputPaths(sourcePath, dir, dictionaryPath, index.count());
-  if (plan.verdict != PatchOutcome::kPatched) return plan;
-  plan.verdict = ReadPackageTable(sourcePath, index);
-  if (plan.verdict != PatchOutcome::kPatched) return plan;
+  if (!refusal) refusal = CheckInputPaths(sourcePath, dir, dictionaryPath, index.count());
+  if (!refusal) refusal = ReadPackageTable(sourcePath, index);
+  if (refusal) {
+    plan.verdict = *refusal;
+    return plan;
+  }
   PlanEntries(plan, sourcePath, dir, index, dict);
   if (dir != nullptr) FindUnusedReplacements(plan, dir, dirNames);
   return plan;

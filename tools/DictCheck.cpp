@@ -1,4 +1,4 @@
-#include "dict/DictCheck.h"
+#include "tools/DictCheck.h"
 
 #include <algorithm>
 #include <cstring>

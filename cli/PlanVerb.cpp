@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/JsonWriter.h"
+#include "cli/TerminalText.h"
+#include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "cli/Workbench.h"
-#include "cli/WorkbenchJson.h"
-#include "cli/WorkbenchText.h"
-#include "patch/PatchPlan.h"
 #include "patch/PatchRun.h"
+#include "tools/PatchPlan.h"
 
 namespace vemtra {
 namespace cli {

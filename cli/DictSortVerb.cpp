@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/TerminalText.h"
+#include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "cli/Workbench.h"
-#include "cli/WorkbenchText.h"
 #include "util/FileRegion.h"
 
 namespace vemtra {
@@ -41,7 +41,7 @@ struct SortedDictionary {
 
 }  // namespace
 
-int RunDictSort(int argc, char** argv) {
+int RunDictSortVerb(int argc, char** argv) {
   const VerbArguments args = ParseVerbArguments(argc, argv, false);
   if (!args.badOption.empty()) return UsageError("dict", ("unknown option " + args.badOption).c_str());
   if (args.operands.size() != 2) return UsageError("dict", "sort expects 2 arguments: IN OUT");

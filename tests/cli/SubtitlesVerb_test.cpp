@@ -7,7 +7,7 @@
 
 #include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
-#include "tests/cli/WorkbenchTestSupport.h"
+#include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UsmBuilder.h"
@@ -16,12 +16,12 @@ namespace vemtra {
 namespace test {
 namespace {
 
-class WorkbenchSubtitlesTest : public testing::Test {
+class SubtitlesVerbTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   }
-  WorkbenchRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
+  VerbRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
   ScopedTempDir tmp_;
 };
 
@@ -29,7 +29,7 @@ std::string EngOf(const DictEntry& e) { return std::string(e.eng, e.engLen); }
 std::string ChiOf(const DictEntry& e) { return std::string(e.chi, e.chiLen); }
 std::string RemarkOf(const DictEntry& e) { return std::string(e.remark, e.remarkLen); }
 
-TEST_F(WorkbenchSubtitlesTest, TranslatedTemplateTranslatesEveryChunk) {
+TEST_F(SubtitlesVerbTest, TranslatedTemplateTranslatesEveryChunk) {
   const SubtitledMovie first({"Hello there.", "How are you?", "Bye."});
   const SubtitledMovie second({"A line of the second movie", ""});
   PackageBuilder builder;
@@ -42,7 +42,7 @@ TEST_F(WorkbenchSubtitlesTest, TranslatedTemplateTranslatesEveryChunk) {
   WriteBytes(source, original);
 
   const std::string templ = tmp_.File("template.txt");
-  const WorkbenchRun made = Run({"subtitles", source, templ});
+  const VerbRun made = Run({"subtitles", source, templ});
   ASSERT_EQ(0, made.status) << made.err;
 
   // One record per language-0 subtitle, in key order: entry index, then
@@ -80,7 +80,7 @@ TEST_F(WorkbenchSubtitlesTest, TranslatedTemplateTranslatesEveryChunk) {
   const std::string translated = tmp_.File("translated.txt");
   ASSERT_GT(dict.SaveToTXTFileA(translated.c_str()), 0);
 
-  const WorkbenchRun patched = Run({"patch", source, "-", tmp_.File("out.tmp"), translated});
+  const VerbRun patched = Run({"patch", source, "-", tmp_.File("out.tmp"), translated});
   ASSERT_EQ(0, patched.status) << patched.err;
 
   const ReadPackage before = ReadPackageBytes(original);
@@ -98,7 +98,7 @@ TEST_F(WorkbenchSubtitlesTest, TranslatedTemplateTranslatesEveryChunk) {
             after.subFiles[3]);
 }
 
-TEST_F(WorkbenchSubtitlesTest, UntranslatedTemplateAppliesToEveryChunk) {
+TEST_F(SubtitlesVerbTest, UntranslatedTemplateAppliesToEveryChunk) {
   // A template used as it is still matches every chunk: plan counts all of
   // them as translated, and finds nothing to complain about.
   const SubtitledMovie movie({"One", "Two"});
@@ -109,13 +109,13 @@ TEST_F(WorkbenchSubtitlesTest, UntranslatedTemplateAppliesToEveryChunk) {
   const std::string templ = tmp_.File("template.txt");
   ASSERT_EQ(0, Run({"subtitles", source, templ}).status);
 
-  const WorkbenchRun plan = Run({"plan", source, "-", templ, "--json"});
+  const VerbRun plan = Run({"plan", source, "-", templ, "--json"});
   EXPECT_EQ(0, plan.status) << plan.out;
   EXPECT_TRUE(TextContains(plan.out, "\"translatedChunks\": 2")) << plan.out;
   EXPECT_TRUE(TextContains(plan.out, "\"complete\": true")) << plan.out;
 }
 
-TEST_F(WorkbenchSubtitlesTest, RefusesWithoutWritingAnything) {
+TEST_F(SubtitlesVerbTest, RefusesWithoutWritingAnything) {
   const SubtitledMovie movie({"One"});
   PackageBuilder withMovie;
   withMovie.AddSubFile(movie.movie.bytes());
@@ -139,7 +139,7 @@ TEST_F(WorkbenchSubtitlesTest, RefusesWithoutWritingAnything) {
       {"output exists", moviePackage, existing},
   };
   for (const Case& c : cases) {
-    const WorkbenchRun run = Run({"subtitles", c.package, c.out});
+    const VerbRun run = Run({"subtitles", c.package, c.out});
     EXPECT_EQ(1, run.status) << c.name;
     EXPECT_FALSE(run.err.empty()) << c.name;
   }
@@ -149,14 +149,14 @@ TEST_F(WorkbenchSubtitlesTest, RefusesWithoutWritingAnything) {
   EXPECT_EQ(2, Run({"subtitles", moviePackage}).status);
 }
 
-TEST_F(WorkbenchSubtitlesTest, FlagsATextThatDoesNotSurviveTheTemplate) {
+TEST_F(SubtitlesVerbTest, FlagsATextThatDoesNotSurviveTheTemplate) {
   // A subtitle text holding an end marker cuts its record in the file.
   const SubtitledMovie movie({"before dravn_res_CHI_End\r\nafter", "fine"});
   PackageBuilder builder;
   builder.AddSubFile(movie.movie.bytes());
   const std::string source = tmp_.File("data.pc_rpkg");
   WriteBytes(source, builder.Build());
-  const WorkbenchRun run = Run({"subtitles", source, tmp_.File("template.txt")});
+  const VerbRun run = Run({"subtitles", source, tmp_.File("template.txt")});
   EXPECT_EQ(1, run.status);
   EXPECT_TRUE(TextContains(run.out, "markers that are not part of any record")) << run.out;
 }

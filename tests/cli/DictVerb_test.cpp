@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "dict/DictCheck.h"
 #include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
-#include "tests/cli/WorkbenchTestSupport.h"
+#include "tests/cli/VerbTestSupport.h"
 #include "tests/support/TestFiles.h"
+#include "tools/DictCheck.h"
 
 namespace vemtra {
 namespace test {
@@ -49,9 +49,9 @@ Bytes BinaryDictionary(const std::vector<std::vector<std::string>>& entries) {
   return file;
 }
 
-class WorkbenchDictTest : public testing::Test {
+class DictVerbTest : public testing::Test {
  protected:
-  WorkbenchRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
+  VerbRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
 
   // The library's check of text as its file holds it.
   DictCheckReport Check(const std::string& text, TBCStringDict& dict) {
@@ -144,7 +144,7 @@ std::vector<CheckCase> CheckCases() {
   };
 }
 
-TEST_F(WorkbenchDictTest, CheckFindsEachProblem) {
+TEST_F(DictVerbTest, CheckFindsEachProblem) {
   for (const CheckCase& c : CheckCases()) {
     SCOPED_TRACE(c.name);
     TBCStringDict dict;
@@ -154,7 +154,7 @@ TEST_F(WorkbenchDictTest, CheckFindsEachProblem) {
   }
 }
 
-TEST_F(WorkbenchDictTest, CleanDictionaryPasses) {
+TEST_F(DictVerbTest, CleanDictionaryPasses) {
   // Texts with inner line breaks, empty texts, a key with an inner space and
   // markers of other sections inside texts (which they keep) are all fine.
   TBCStringDict dict;
@@ -170,7 +170,7 @@ TEST_F(WorkbenchDictTest, CleanDictionaryPasses) {
   EXPECT_TRUE(report.markerTexts.empty());
 }
 
-TEST_F(WorkbenchDictTest, BinaryFormIsCheckedLikeTheTxtForm) {
+TEST_F(DictVerbTest, BinaryFormIsCheckedLikeTheTxtForm) {
   const std::string path = tmp_.File("dict.bin");
   WriteBytes(path, BinaryDictionary({{"b", "B", ""},
                                      {"a", "cut dravn_res_CHI_End\r\nhere", "r"},
@@ -187,30 +187,30 @@ TEST_F(WorkbenchDictTest, BinaryFormIsCheckedLikeTheTxtForm) {
   EXPECT_EQ(DictTextField::kChi, report.markerTexts[0].field);
   EXPECT_FALSE(FileExists(tmp_.File("s.txt")));
 
-  if (WorkbenchToolPath().empty()) return;
-  const WorkbenchRun run = Run({"dict", "check", path});
+  if (RpkgpatchPath().empty()) return;
+  const VerbRun run = Run({"dict", "check", path});
   EXPECT_EQ(1, run.status);
   EXPECT_TRUE(TextContains(run.out, "binary form")) << run.out;
   EXPECT_TRUE(TextContains(run.out, "do not survive a save and load")) << run.out;
 }
 
-TEST_F(WorkbenchDictTest, VerbShowsEachProblemAndExitsWithOne) {
-  if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+TEST_F(DictVerbTest, VerbShowsEachProblemAndExitsWithOne) {
+  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   int n = 0;
   for (const CheckCase& c : CheckCases()) {
     SCOPED_TRACE(c.name);
     const std::string path = tmp_.File("case" + std::to_string(n++) + ".txt");
     WriteText(path, c.text);
-    const WorkbenchRun run = Run({"dict", "check", path});
+    const VerbRun run = Run({"dict", "check", path});
     EXPECT_EQ(1, run.status) << run.out;
     EXPECT_TRUE(TextContains(run.out, c.shown)) << run.out;
-    const WorkbenchRun json = Run({"dict", "check", "--json", path});
+    const VerbRun json = Run({"dict", "check", "--json", path});
     EXPECT_EQ(1, json.status);
     EXPECT_TRUE(TextContains(json.out, "\"problems\": true")) << json.out;
   }
   const std::string clean = tmp_.File("clean.txt");
   WriteText(clean, TxtRecords({{"a", "A"}, {"b", "B"}}));
-  const WorkbenchRun run = Run({"dict", "check", clean});
+  const VerbRun run = Run({"dict", "check", clean});
   EXPECT_EQ(0, run.status) << run.out;
   EXPECT_TRUE(TextContains(run.out, "no problems found"));
 
@@ -222,11 +222,11 @@ TEST_F(WorkbenchDictTest, VerbShowsEachProblemAndExitsWithOne) {
   EXPECT_EQ(2, Run({"dict", "sieve", clean}).status);
 }
 
-TEST_F(WorkbenchDictTest, JsonCarriesTextsAsUtf8WithHexWhereTheyDoNotConvert) {
-  if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+TEST_F(DictVerbTest, JsonCarriesTextsAsUtf8WithHexWhereTheyDoNotConvert) {
+  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   const std::string path = tmp_.File("spaced.txt");
   WriteText(path, TxtRecords({{std::string(" ") + kChineseWord936, "A"}, {" b\xFF", "B"}}));
-  const WorkbenchRun run = Run({"dict", "check", "--json", path});
+  const VerbRun run = Run({"dict", "check", "--json", path});
   EXPECT_EQ(1, run.status);
   EXPECT_TRUE(TextContains(run.out, std::string("\"eng\": \" ") + kChineseWordUtf8 + "\""))
       << run.out;
@@ -235,19 +235,19 @@ TEST_F(WorkbenchDictTest, JsonCarriesTextsAsUtf8WithHexWhereTheyDoNotConvert) {
   EXPECT_FALSE(TextContains(run.out, "\"engHex\": \"20d6d0cec4\""));
 }
 
-TEST_F(WorkbenchDictTest, SortedOutputPassesTheCheck) {
-  if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+TEST_F(DictVerbTest, SortedOutputPassesTheCheck) {
+  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   const std::string in = tmp_.File("in.txt");
   WriteText(in, TxtRecords({{"d", "D"}, {"b", "first b"}, {" a ", "A"}, {"b", "second b"},
                             {"c", kChineseWord936}, {"a", "second a"}}));
   const std::string out = tmp_.File("out.txt");
   ASSERT_EQ(1, Run({"dict", "check", in}).status);
 
-  const WorkbenchRun sort = Run({"dict", "sort", in, out});
+  const VerbRun sort = Run({"dict", "sort", in, out});
   ASSERT_EQ(0, sort.status) << sort.err;
   EXPECT_TRUE(TextContains(sort.out, "record 3 duplicates record 1")) << sort.out;
   EXPECT_TRUE(TextContains(sort.out, "record 5 duplicates record 2")) << sort.out;
-  const WorkbenchRun check = Run({"dict", "check", out});
+  const VerbRun check = Run({"dict", "check", out});
   EXPECT_EQ(0, check.status) << check.out;
 
   TBCStringDict sorted;
@@ -259,8 +259,8 @@ TEST_F(WorkbenchDictTest, SortedOutputPassesTheCheck) {
   }
 }
 
-TEST_F(WorkbenchDictTest, SortRefusesWhatWouldLoseRecords) {
-  if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+TEST_F(DictVerbTest, SortRefusesWhatWouldLoseRecords) {
+  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   const std::string existing = tmp_.File("existing.txt");
   WriteText(existing, "keep");
   const std::string good = tmp_.File("good.txt");

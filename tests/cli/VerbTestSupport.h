@@ -1,7 +1,7 @@
-// Helpers of the workbench verb tests: running the built rpkgpatch, movie
+// Helpers of the verb tests: running the built rpkgpatch, movie
 // and package fixtures, and TXT dictionary texts written out by hand.
-#ifndef VEMTRA_TESTS_CLI_WORKBENCHTESTSUPPORT_H_
-#define VEMTRA_TESTS_CLI_WORKBENCHTESTSUPPORT_H_
+#ifndef VEMTRA_TESTS_CLI_VERBTESTSUPPORT_H_
+#define VEMTRA_TESTS_CLI_VERBTESTSUPPORT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +19,12 @@ namespace test {
 
 // The built program: VEMTRA_BUILD_DIR/cli/rpkgpatch; empty when the
 // variable is not set.
-std::string WorkbenchToolPath();
+std::string RpkgpatchPath();
 
-using WorkbenchRun = ProgramRun;
+using VerbRun = ProgramRun;
 
 // Runs rpkgpatch with args, its output streams captured in files of tmp.
-WorkbenchRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& args);
+VerbRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& args);
 
 bool TextContains(const std::string& text, const std::string& part);
 
@@ -52,4 +52,4 @@ extern const char kChineseWordUtf8[];
 }  // namespace test
 }  // namespace vemtra
 
-#endif  // VEMTRA_TESTS_CLI_WORKBENCHTESTSUPPORT_H_
+#endif  // VEMTRA_TESTS_CLI_VERBTESTSUPPORT_H_

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tests/cli/WorkbenchTestSupport.h"
+#include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TestFiles.h"
 
@@ -12,10 +12,10 @@ namespace vemtra {
 namespace test {
 namespace {
 
-class WorkbenchExtractTest : public testing::Test {
+class ExtractVerbTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
     const SubtitledMovie movie({"a subtitle"});
     PackageBuilder builder;
     builder.AddSubFile(Pattern(40, 1));
@@ -29,16 +29,16 @@ class WorkbenchExtractTest : public testing::Test {
     WriteBytes(source_, original_);
   }
 
-  WorkbenchRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
+  VerbRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
 
   ScopedTempDir tmp_;
   std::string source_;
   Bytes original_;
 };
 
-TEST_F(WorkbenchExtractTest, PatchingWithTheExtractedFilesKeepsEverySubFile) {
+TEST_F(ExtractVerbTest, PatchingWithTheExtractedFilesKeepsEverySubFile) {
   const std::string dir = tmp_.File("extracted");
-  const WorkbenchRun run = Run({"extract", source_, dir});
+  const VerbRun run = Run({"extract", source_, dir});
   ASSERT_EQ(0, run.status) << run.err;
   const ReadPackage before = ReadPackageBytes(original_);
   for (uint32_t i = 0; i < 5; ++i) {
@@ -50,7 +50,7 @@ TEST_F(WorkbenchExtractTest, PatchingWithTheExtractedFilesKeepsEverySubFile) {
     }
   }
 
-  const WorkbenchRun patched = Run({"patch", source_, dir, tmp_.File("out.tmp"), "-"});
+  const VerbRun patched = Run({"patch", source_, dir, tmp_.File("out.tmp"), "-"});
   ASSERT_EQ(0, patched.status) << patched.err;
   const ReadPackage after = ReadPackageBytes(ReadBytes(source_));
   ASSERT_TRUE(after.ok);
@@ -66,7 +66,7 @@ TEST_F(WorkbenchExtractTest, PatchingWithTheExtractedFilesKeepsEverySubFile) {
   EXPECT_FALSE(FileExists(dir));
 }
 
-TEST_F(WorkbenchExtractTest, WritesOnlyTheGivenEntriesAndNeverOverwrites) {
+TEST_F(ExtractVerbTest, WritesOnlyTheGivenEntriesAndNeverOverwrites) {
   const std::string dir = tmp_.File("some");
   ASSERT_EQ(0, Run({"extract", source_, dir, "3", "0"}).status);
   EXPECT_TRUE(FileExists(dir + "/No.00000000"));

@@ -1,10 +1,10 @@
-#include "cli/WorkbenchText.h"
+#include "cli/TerminalText.h"
 
 #include <cstdio>
 #include <utility>
 
+#include "platform/Console.h"
 #include "platform/TextConversion.h"
-#include "platform/WinApi.h"
 
 namespace vemtra {
 namespace cli {

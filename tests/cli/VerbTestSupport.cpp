@@ -1,4 +1,4 @@
-#include "tests/cli/WorkbenchTestSupport.h"
+#include "tests/cli/VerbTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,14 +9,14 @@ namespace test {
 const char kChineseWord936[] = "\xD6\xD0\xCE\xC4";
 const char kChineseWordUtf8[] = "\xE4\xB8\xAD\xE6\x96\x87";
 
-std::string WorkbenchToolPath() {
+std::string RpkgpatchPath() {
   const char* buildDir = std::getenv("VEMTRA_BUILD_DIR");
   if (buildDir == nullptr || buildDir[0] == '\0') return std::string();
   return std::string(buildDir) + "/cli/rpkgpatch";
 }
 
-WorkbenchRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& args) {
-  std::vector<std::string> command = {WorkbenchToolPath()};
+VerbRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& args) {
+  std::vector<std::string> command = {RpkgpatchPath()};
   command.insert(command.end(), args.begin(), args.end());
   return RunProgram(tmp, command);
 }

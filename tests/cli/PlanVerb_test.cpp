@@ -6,14 +6,14 @@
 
 #include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
-#include "patch/PatchPlan.h"
 #include "patch/PatchRun.h"
 #include "patch/RunDictionary.h"
-#include "tests/cli/WorkbenchTestSupport.h"
+#include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PatchInvoker.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UsmBuilder.h"
+#include "tools/PatchPlan.h"
 #include "util/ByteBuffer.h"
 
 namespace vemtra {
@@ -26,9 +26,9 @@ namespace {
 // dictionary entry goes unused), and a blob whose replacement is empty.
 // Beside them a replacement for an entry that does not exist, a file that is
 // no replacement, and a dictionary entry that no subtitle has.
-class WorkbenchPlanFixture : public testing::Test {
+class PlanVerbFixture : public testing::Test {
  protected:
-  WorkbenchPlanFixture() : first_({"one", "two", "three"}), second_({"replaced movie"}) {}
+  PlanVerbFixture() : first_({"one", "two", "three"}), second_({"replaced movie"}) {}
 
   void SetUp() override {
     source_ = tmp_.File("data.pc_rpkg");
@@ -66,7 +66,7 @@ class WorkbenchPlanFixture : public testing::Test {
                               {"No.00000009:nothing", "unused too"}}));
   }
 
-  WorkbenchRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
+  VerbRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
 
   // The plan as the verb makes it.
   PatchPlan Plan(TBCStringDict& dict) {
@@ -86,7 +86,7 @@ class WorkbenchPlanFixture : public testing::Test {
   Bytes sourceBytes_, s0_, plain4_;
 };
 
-TEST_F(WorkbenchPlanFixture, PredictsWhatTheRunDoes) {
+TEST_F(PlanVerbFixture, PredictsWhatTheRunDoes) {
   TBCStringDict dict;
   const PatchPlan plan = Plan(dict);
   ASSERT_EQ(PatchOutcome::kPatched, plan.verdict);
@@ -148,7 +148,7 @@ TEST_F(WorkbenchPlanFixture, PredictsWhatTheRunDoes) {
 // The plan meets the run's path refusals in the run's order: a root is named
 // as such although the source lies inside it, and the dictionary test comes
 // before the replacement directory's.
-TEST_F(WorkbenchPlanFixture, RefusesPathsInTheRunsOrder) {
+TEST_F(PlanVerbFixture, RefusesPathsInTheRunsOrder) {
   struct Case {
     std::string dir;
     std::string dictionary;
@@ -169,10 +169,10 @@ TEST_F(WorkbenchPlanFixture, RefusesPathsInTheRunsOrder) {
   }
 }
 
-TEST_F(WorkbenchPlanFixture, VerbReportsWhatWillBeSkippedAndChangesNothing) {
-  if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+TEST_F(PlanVerbFixture, VerbReportsWhatWillBeSkippedAndChangesNothing) {
+  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   const TreeSnapshot beforeTree = SnapshotTree(tmp_.path());
-  const WorkbenchRun text = Run({"plan", source_, dir_, dictionary_});
+  const VerbRun text = Run({"plan", source_, dir_, dictionary_});
   EXPECT_EQ(1, text.status) << text.err;
   for (const char* part :
        {"No.00000002.s1: shadowed by No.00000002.s0", "No.00000099: no such entry",
@@ -182,7 +182,7 @@ TEST_F(WorkbenchPlanFixture, VerbReportsWhatWillBeSkippedAndChangesNothing) {
     EXPECT_TRUE(TextContains(text.out, part)) << part << "\n" << text.out;
   }
 
-  const WorkbenchRun json = Run({"plan", "--json", source_, dir_, dictionary_});
+  const VerbRun json = Run({"plan", "--json", source_, dir_, dictionary_});
   EXPECT_EQ(1, json.status);
   EXPECT_TRUE(TextContains(json.out, "\"complete\": false")) << json.out;
   EXPECT_TRUE(TextContains(json.out, "\"translatedChunks\": 2"));
@@ -194,7 +194,7 @@ TEST_F(WorkbenchPlanFixture, VerbReportsWhatWillBeSkippedAndChangesNothing) {
   EXPECT_EQ(beforeTree, SnapshotTree(tmp_.path()));
 }
 
-TEST(WorkbenchReplacementNameTest, ReadsExactlyTheNamesTheRunForms) {
+TEST(ReplacementNameTest, ReadsExactlyTheNamesTheRunForms) {
   struct Case {
     const char* name;
     bool parses;
@@ -225,16 +225,16 @@ TEST(WorkbenchReplacementNameTest, ReadsExactlyTheNamesTheRunForms) {
   }
 }
 
-class WorkbenchPlanTest : public testing::Test {
+class PlanVerbTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (WorkbenchToolPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+    if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
   }
-  WorkbenchRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
+  VerbRun Run(const std::vector<std::string>& args) { return RunRpkgpatch(tmp_, args); }
   ScopedTempDir tmp_;
 };
 
-TEST_F(WorkbenchPlanTest, CompleteWhenEverythingGivenApplies) {
+TEST_F(PlanVerbTest, CompleteWhenEverythingGivenApplies) {
   const SubtitledMovie movie({"only line"});
   PackageBuilder builder;
   builder.AddSubFile(Pattern(20, 1));
@@ -249,19 +249,19 @@ TEST_F(WorkbenchPlanTest, CompleteWhenEverythingGivenApplies) {
                                                                movie.subs[0]),
                                          "translated"}}));
 
-  const WorkbenchRun run = Run({"plan", source, dir, dictionary});
+  const VerbRun run = Run({"plan", source, dir, dictionary});
   EXPECT_EQ(0, run.status) << run.out << run.err;
   EXPECT_TRUE(TextContains(run.out, "the patch would apply everything it is given")) << run.out;
   EXPECT_EQ(0, Run({"plan", source, "-", "-"}).status);
 }
 
-TEST_F(WorkbenchPlanTest, ReportsTheRunsRefusal) {
+TEST_F(PlanVerbTest, ReportsTheRunsRefusal) {
   PackageBuilder builder;
   builder.AddSubFile(Pattern(20, 1));
   builder.SetMagic(0x12345678);
   const std::string source = tmp_.File("bad.pc_rpkg");
   WriteBytes(source, builder.Build());
-  const WorkbenchRun run = Run({"plan", source, "-", "-"});
+  const VerbRun run = Run({"plan", source, "-", "-"});
   EXPECT_EQ(1, run.status);
   EXPECT_TRUE(TextContains(run.out, PatchOutcomeMessage(PatchOutcome::kBadMagic))) << run.out;
 

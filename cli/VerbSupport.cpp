@@ -1,0 +1,74 @@
+#include "cli/VerbSupport.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+
+namespace vemtra {
+namespace cli {
+
+namespace {
+
+constexpr char kProgramName[] = "rpkgpatch";
+
+}  // namespace
+
+VerbArguments ParseVerbArguments(int argc, char** argv, bool allowJson) {
+  VerbArguments parsed;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && allowJson && arg == "--json") {
+      parsed.json = true;
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      if (parsed.badOption.empty()) parsed.badOption = arg;
+    } else {
+      parsed.operands.push_back(arg);
+    }
+  }
+  return parsed;
+}
+
+int Fail(const char* verbName, const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s %s: %s\n", kProgramName, verbName, message.c_str());
+  return kExitFailure;
+}
+
+bool IsNone(const std::string& operand) { return operand == "-"; }
+
+std::string_view EngOf(const DictEntry& entry) {
+  return entry.eng != nullptr ? std::string_view(entry.eng, entry.engLen) : std::string_view();
+}
+
+std::string_view ChiOf(const DictEntry& entry) {
+  return entry.chi != nullptr ? std::string_view(entry.chi, entry.chiLen) : std::string_view();
+}
+
+std::string_view RemarkOf(const DictEntry& entry) {
+  return entry.remark != nullptr ? std::string_view(entry.remark, entry.remarkLen)
+                                 : std::string_view();
+}
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(&text[0], text.size(), format, args);
+    text.resize(static_cast<size_t>(length));
+  }
+  va_end(args);
+  return text;
+}
+
+}  // namespace cli
+}  // namespace vemtra

@@ -1,0 +1,76 @@
+// VerbSupport: what the verbs of rpkgpatch share: exit statuses, usage and
+// failure reports, the command-line split, text formatting, and the
+// dictionary check's report (defined with the "dict check" verb).
+#ifndef VEMTRA_CLI_VERBSUPPORT_H_
+#define VEMTRA_CLI_VERBSUPPORT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/JsonWriter.h"
+#include "dict/TBCStringDict.h"
+#include "tools/DictFileCheck.h"
+#include "tools/Files.h"
+
+namespace vemtra {
+namespace cli {
+
+// Exit statuses of the host.
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;  // the verb ran and failed; the reason is on stderr
+constexpr int kExitUsage = 2;    // the command line was wrong; the usage is on stderr
+
+// Prints "rpkgpatch VERB: message" and the verb's usage line to stderr and
+// returns kExitUsage. Defined with the verb table.
+int UsageError(const char* verbName, const char* message);
+
+// True when argv[1] asks for the verb's help ("-h" or "--help"); the help
+// has then been printed to stdout. Defined with the verb table.
+bool HandleVerbHelp(int argc, char** argv);
+
+// The command line of a verb with its options taken out.
+struct VerbArguments {
+  std::vector<std::string> operands;
+  bool json = false;        // --json was given
+  std::string badOption;    // the first option that is not known, if any
+};
+
+// Splits argv[1..argc) into operands and options; allowJson tells whether
+// --json is known. "--" ends the options.
+VerbArguments ParseVerbArguments(int argc, char** argv, bool allowJson);
+
+// Prints "rpkgpatch VERB: message" to stderr and returns the failure status.
+int Fail(const char* verbName, const std::string& message);
+
+// "-" stands for "none".
+bool IsNone(const std::string& operand);
+
+// An entry's text as the library holds it.
+std::string_view EngOf(const DictEntry& entry);
+std::string_view ChiOf(const DictEntry& entry);
+std::string_view RemarkOf(const DictEntry& entry);
+
+// Prints the findings, one line each, for people; lists are cut after a few
+// items.
+void PrintDictionaryCheck(const CheckedDictionary& checked, TBCStringDict& dict);
+
+// Writes the findings as the members of the current JSON object.
+void WriteDictionaryCheckJson(JsonWriter& json, const CheckedDictionary& checked,
+                              TBCStringDict& dict);
+
+// A count for a %u format (counts of entries stay below 2^32).
+inline unsigned Count(size_t n) { return static_cast<unsigned>(n); }
+
+// Printf-style formatting into a std::string.
+std::string Format(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+}  // namespace cli
+}  // namespace vemtra
+
+#endif  // VEMTRA_CLI_VERBSUPPORT_H_

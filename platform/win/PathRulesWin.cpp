@@ -1,0 +1,52 @@
+// Path rules on Windows: only a backslash makes a path absolute, and ".." is
+// resolved in a path's text, so an ancestor walk goes by final paths.
+#include "platform/PathRules.h"
+
+#include "platform/AnsiText.h"
+#include "platform/WinApi.h"
+
+namespace vemtra {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+bool IsSlashRootedPath(const char*) { return false; }
+
+std::string AncestorWalkStart(const std::string& dir) {
+  HANDLE handle = CreateFileA(dir.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::string();
+  std::string path(MAX_PATH, '\0');
+  DWORD length = GetFinalPathNameByHandleA(handle, &path[0], static_cast<DWORD>(path.size()),
+                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length >= path.size()) {  // too small: length is the size needed
+    path.assign(length, '\0');
+    length = GetFinalPathNameByHandleA(handle, &path[0], static_cast<DWORD>(path.size()),
+                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  CloseHandle(handle);
+  if (length == 0 || length >= path.size()) return std::string();
+  path.resize(length);
+  return path;
+}
+
+// A final path holds no links, so its text names its ancestors. A root is
+// the one final path that ends in a separator.
+std::string AncestorWalkUp(const std::string& dir) {
+  size_t separator = std::string::npos;
+  size_t last = std::string::npos;
+  const char* begin = dir.c_str();
+  for (const char* p = begin; *p != '\0'; p = NextChar(p)) {
+    last = static_cast<size_t>(p - begin);
+    if (IsSeparator(*p)) separator = last;
+  }
+  if (separator == std::string::npos || separator == last) return std::string();
+  std::string parent = dir.substr(0, separator);
+  if (parent.back() == ':') parent.push_back('\\');  // the drive's root
+  return parent;
+}
+
+}  // namespace vemtra

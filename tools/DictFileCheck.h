@@ -1,0 +1,35 @@
+// DictFileCheck: a dictionary file checked as the patch run would read it,
+// or in the binary form.
+#ifndef VEMTRA_TOOLS_DICTFILECHECK_H_
+#define VEMTRA_TOOLS_DICTFILECHECK_H_
+
+#include <cstdint>
+#include <string>
+
+#include "dict/TBCStringDict.h"
+#include "patch/RunDictionary.h"
+#include "tools/DictCheck.h"
+
+namespace vemtra {
+
+// A dictionary file as the checks saw it.
+struct CheckedDictionary {
+  bool binary = false;  // read in the binary form
+  DictionaryFileState state = DictionaryFileState::kNoPath;  // the TXT form's read
+  uint64_t fileSize = 0;
+  DictCheckReport report;
+};
+
+// Reads the dictionary at path into dict and checks it: in the binary form
+// when allowBinary and the file starts with the format number 1, otherwise
+// as the patch run reads it (the whole file as TXT text).
+CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& dict,
+                                      bool allowBinary);
+
+// True when the checked dictionary would leave a translation silently
+// unapplied.
+bool HasDictionaryProblems(const CheckedDictionary& checked);
+
+}  // namespace vemtra
+
+#endif  // VEMTRA_TOOLS_DICTFILECHECK_H_

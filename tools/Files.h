@@ -1,0 +1,36 @@
+// Files: small file-system helpers of the tools.
+#ifndef VEMTRA_TOOLS_FILES_H_
+#define VEMTRA_TOOLS_FILES_H_
+
+#include <string>
+#include <vector>
+
+namespace vemtra {
+
+// True when something exists at path (a file, a directory or a link).
+bool PathExists(const std::string& path);
+
+// The names of the entries of directory dir, sorted; *exists tells whether
+// dir is a directory that could be listed.
+std::vector<std::string> ListDirectory(const std::string& dir, bool* exists);
+
+// A path in the system's temporary directory for a file that does not
+// exist yet, for checks that save and load a dictionary.
+std::string ScratchFilePath();
+
+// Deletes the file at path when the object goes away.
+class ScratchFile {
+ public:
+  ScratchFile() : path_(ScratchFilePath()) {}
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  const char* path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace vemtra
+
+#endif  // VEMTRA_TOOLS_FILES_H_
