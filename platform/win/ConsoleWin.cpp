@@ -1,11 +1,18 @@
-// Console output of code page 936 text on Windows. Redirected output (a file
-// or a pipe) receives the bytes unchanged. A console whose output code page
-// is 936 receives them unchanged as well; any other console is given the
-// text as UTF-16, so that it shows the Chinese characters instead of the
-// bytes read in its own code page.
+// Console output of code page 936 text on Windows. A console whose output
+// code page is 936 receives the bytes unchanged through the C runtime; any
+// other console is given the text as UTF-16, so that it shows the Chinese
+// characters instead of the bytes read in its own code page.
+//
+// Redirected output (a file or a pipe) receives the bytes as the C runtime's
+// standard output would have written them (a line feed becomes CR LF while
+// that stream is in text mode), in one WriteFile per text. A pipe is never
+// waited on: a host may read it only after the call, so only what its buffer
+// can take at once is written and the rest is dropped.
 #include "platform/Console.h"
 #include "platform/WinApi.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <stdio.h>
 
 #include <string>
@@ -28,14 +35,112 @@ bool WriteConsoleFromCp936(HANDLE handle, const char* text, size_t len) {
   return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(chars), &written, nullptr) != 0;
 }
 
+// The native API's view of a pipe end (NtQueryInformationFile with
+// FilePipeLocalInformation), as documented for drivers.
+struct PipeStatusBlock {
+  union {
+    LONG status;
+    void* pointer;
+  };
+  ULONG_PTR information;
+};
+struct PipeLocalInformation {
+  ULONG namedPipeType;
+  ULONG namedPipeConfiguration;
+  ULONG maximumInstances;
+  ULONG currentInstances;
+  ULONG inboundQuota;
+  ULONG readDataAvailable;
+  ULONG outboundQuota;
+  ULONG writeQuotaAvailable;  // free room in the buffer this end writes to
+  ULONG namedPipeState;
+  ULONG namedPipeEnd;
+};
+constexpr int kFilePipeLocalInformation = 24;
+typedef LONG(WINAPI* QueryInformationFileFunction)(HANDLE, PipeStatusBlock*, void*, ULONG, int);
+
+// The free room of the pipe buffer behind handle; 0 when that cannot be told
+// (Wine reports 0 always). The call is looked up at run time so that the DLL
+// imports nothing from ntdll.
+DWORD PipeRoom(HANDLE handle) {
+  static const QueryInformationFileFunction query = reinterpret_cast<QueryInformationFileFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
+  if (query == nullptr) return 0;
+  PipeStatusBlock status;
+  PipeLocalInformation info;
+  ZeroMemory(&info, sizeof info);
+  if (query(handle, &status, &info, sizeof info, kFilePipeLocalInformation) < 0) return 0;
+  return info.writeQuotaAvailable;
+}
+
+// Writes to a pipe without waiting: at once when its buffer has room for all
+// of it, otherwise with the handle in non-blocking mode for this one write,
+// in which a byte-mode pipe takes what fits (Windows) or nothing (Wine).
+// When the mode cannot be changed, nothing is written.
+void WriteToPipe(HANDLE handle, const char* bytes, DWORD count) {
+  DWORD written = 0;
+  if (PipeRoom(handle) >= count) {
+    WriteFile(handle, bytes, count, &written, nullptr);
+    return;
+  }
+  DWORD state = 0;
+  if (!GetNamedPipeHandleStateA(handle, &state, nullptr, nullptr, nullptr, nullptr, 0)) return;
+  if ((state & PIPE_NOWAIT) != 0) {
+    WriteFile(handle, bytes, count, &written, nullptr);
+    return;
+  }
+  DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  if (!SetNamedPipeHandleState(handle, &mode, nullptr, nullptr)) return;
+  WriteFile(handle, bytes, count, &written, nullptr);
+  mode = PIPE_READMODE_BYTE | PIPE_WAIT;
+  SetNamedPipeHandleState(handle, &mode, nullptr, nullptr);
+}
+
+// True when the C runtime's standard output stream translates line feeds.
+bool StdoutInTextMode() {
+  const int fd = _fileno(stdout);
+  const int mode = _setmode(fd, _O_BINARY);
+  if (mode == -1) return false;
+  _setmode(fd, mode);
+  return (mode & _O_TEXT) != 0;
+}
+
+// Writes to the file or pipe behind standard output's descriptor.
+void WriteRedirected(const char* text, size_t len) {
+  const intptr_t osHandle = _get_osfhandle(_fileno(stdout));
+  if (osHandle == -1 || osHandle == -2) return;  // no standard output: nothing to write to
+  const HANDLE handle = reinterpret_cast<HANDLE>(osHandle);
+  std::string bytes;
+  if (StdoutInTextMode()) {
+    bytes.reserve(len + 8);
+    for (size_t i = 0; i < len; ++i) {
+      if (text[i] == '\n') bytes.push_back('\r');
+      bytes.push_back(text[i]);
+    }
+  } else {
+    bytes.assign(text, len);
+  }
+  const DWORD count = static_cast<DWORD>(bytes.size());  // texts are short
+  if (GetFileType(handle) == FILE_TYPE_PIPE) {
+    WriteToPipe(handle, bytes.data(), count);
+    return;
+  }
+  fflush(stdout);  // keep the stream's earlier buffered output first
+  DWORD written = 0;
+  WriteFile(handle, bytes.data(), count, &written, nullptr);
+}
+
 }  // namespace
 
 void ConsoleWriteCp936(const char* text, size_t len) {
   if (text == nullptr || len == 0) return;
   const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) &&
-      GetConsoleOutputCP() != kChineseCodePage) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+    WriteRedirected(text, len);
+    return;
+  }
+  if (GetConsoleOutputCP() != kChineseCodePage) {
     fflush(stdout);  // keep earlier buffered output first
     if (WriteConsoleFromCp936(handle, text, len)) return;
   }
