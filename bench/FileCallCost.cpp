@@ -6,7 +6,7 @@
 //   vemtra_file_call_cost DIR [ITERATIONS]
 //
 // Creates and removes a few small files in DIR. Prints one line per call:
-//   <name> <microseconds per call>
+//   <name> TAB <microseconds per call>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +30,7 @@ double PerCall(int iterations, Body body) {
   return spent.count() / iterations;
 }
 
-void Report(const char* name, double microseconds) { std::printf("%s %.2f\n", name, microseconds); }
+void Report(const char* name, double microseconds) { std::printf("%s\t%.2f\n", name, microseconds); }
 
 }  // namespace
 
