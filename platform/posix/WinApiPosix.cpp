@@ -93,30 +93,22 @@ bool IsReadOnly(const struct stat& st) {
 constexpr DWORD kMaxChunk = DWORD{1} << 30;
 
 // Write-behind: whenever a write crosses a multiple of kWriteBehindBlock,
-// writeback of the block it completed is started, and the block before that
-// is waited for. The final flush then finds almost nothing left to write,
-// dirty memory stays bounded, and a writeback failure the kernel reports
-// fails the write that crossed the boundary (it would otherwise be reported
-// to no one: the wait marks the error as seen).
+// writeback of the block it completed is started without waiting for it, so
+// the disk works while the copy goes on and the final flush finds almost
+// nothing left to write. A failure the kernel reports here fails the write;
+// a failure of the writeback itself is reported by the final flush, which
+// still runs (no one else has looked at the file's error state by then).
 constexpr int64_t kWriteBehindBlock = int64_t{8} << 20;
 
 // Applies write-behind for a write that has just covered [start, end) of fd.
 // False, with errno set, when the kernel reports a failure; filesystems and
 // files without range syncing are left to the final flush.
 bool WriteBehind(int fd, int64_t start, int64_t end) {
-  const int64_t first = start / kWriteBehindBlock + 1;
-  const int64_t last = end / kWriteBehindBlock;
-  for (int64_t boundary = first; boundary <= last; ++boundary) {
+  for (int64_t boundary = start / kWriteBehindBlock + 1; boundary <= end / kWriteBehindBlock;
+       ++boundary) {
     const off_t completed = static_cast<off_t>((boundary - 1) * kWriteBehindBlock);
-    int rc = sync_file_range(fd, completed, kWriteBehindBlock, SYNC_FILE_RANGE_WRITE);
-    if (rc == 0 && boundary >= 2) {
-      rc = sync_file_range(fd, completed - kWriteBehindBlock, kWriteBehindBlock,
-                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                               SYNC_FILE_RANGE_WAIT_AFTER);
-    }
-    if (rc != 0) {
-      if (errno == EINVAL || errno == ESPIPE || errno == ENOSYS) return true;
-      return false;
+    if (sync_file_range(fd, completed, kWriteBehindBlock, SYNC_FILE_RANGE_WRITE) != 0) {
+      return errno == EINVAL || errno == ESPIPE || errno == ENOSYS;
     }
   }
   return true;
