@@ -19,6 +19,9 @@
 
 #include "bench/BenchRandom.h"
 #include "bench/SyntheticDict.h"
+#include "patch/Package.h"
+#include "sample/Package.h"
+#include "sample/Usm.h"
 
 namespace vemtra {
 namespace bench {
@@ -27,25 +30,10 @@ namespace {
 constexpr uint64_t kMiB = 1ull << 20;
 constexpr uint64_t kGiB = 1ull << 30;
 
-// Package layout.
-constexpr uint32_t kPackageMagic = 0x52504B47;  // "GKPR"
-constexpr uint32_t kHeaderSize = 16;
-constexpr uint32_t kIndexEntrySize = 20;
-constexpr uint32_t kEntryDataOffsetAt = 8;
-constexpr uint32_t kEntrySizeWordAt = 16;
 // Extra table: 16 filler bytes, the FXFG record the run patches, 16 more.
 constexpr uint32_t kExtraTableSize = 48;
 constexpr uint32_t kFxfgRecordAt = 16;
-constexpr uint8_t kFxfgRecord[16] = {'F', 'X', 'F', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0xC9, 0x77, 0x05, 0x00};
 
-// USM chunk layout.
-constexpr uint32_t kChunkHeadSize = 8;
-constexpr uint32_t kChunkPayloadAt = 0x20;
-constexpr uint8_t kPayloadOffsetField = 0x18;  // payload at 0x08 + 0x18
-constexpr uint32_t kFrameRate = 2997;
-constexpr uint8_t kTypeData = 0;
-constexpr uint8_t kTypeHeader = 1;
-constexpr uint8_t kTypeSectionEnd = 2;
 constexpr uint32_t kSubtitleInterval = 1000;
 constexpr uint32_t kOtherLanguage = 1;
 constexpr uint32_t kOtherLanguageEvery = 10;  // one language-1 chunk per ten language-0
@@ -73,20 +61,6 @@ struct Stats {
   uint64_t replacementBytes = 0;
   uint64_t largestSubFile = 0;
 };
-
-void StoreLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void StoreLe64(uint8_t* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void StoreBe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-void StoreBe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
-}
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "vemtra_gen_package: %s %s\n", what, detail.c_str());
@@ -185,19 +159,11 @@ class MovieWriter {
   uint64_t Written() const { return out_.written() - start_; }
 
   // One chunk: head, the stream fields, payload, zero padding to 16 bytes.
-  void PutChunk(const char* sig, uint8_t type, uint32_t frameTime, const uint8_t* payload,
-                size_t payloadLength) {
-    const size_t unpadded = kChunkPayloadAt + payloadLength;
-    const size_t padding = (16 - unpadded % 16) % 16;
-    chunk_.assign(unpadded + padding, 0);
-    std::memcpy(chunk_.data(), sig, 4);
-    StoreBe32(&chunk_[4], static_cast<uint32_t>(chunk_.size() - kChunkHeadSize));
-    chunk_[0x09] = kPayloadOffsetField;
-    StoreBe16(&chunk_[0x0A], static_cast<uint16_t>(padding));
-    chunk_[0x0F] = type;
-    StoreBe32(&chunk_[0x10], frameTime);
-    StoreBe32(&chunk_[0x14], kFrameRate);
-    if (payloadLength != 0) std::memcpy(&chunk_[kChunkPayloadAt], payload, payloadLength);
+  void PutChunk(const char* sig, sample::UsmPayload type, uint32_t frameTime,
+                const uint8_t* payload, size_t payloadLength) {
+    chunk_.clear();
+    sample::AppendUsmStreamChunk(chunk_, sig, sample::UsmStream{type, 0, frameTime}, payload,
+                                 payloadLength, sample::UsmPaddingTo16(payloadLength));
     out_.Put(chunk_.data(), chunk_.size());
   }
 
@@ -205,17 +171,17 @@ class MovieWriter {
     payload_.resize(tableLength);
     rng_.Fill(payload_.data(), payload_.size());
     std::memcpy(payload_.data(), "@UTF", 4);
-    PutChunk(sig, kTypeHeader, frameTime, payload_.data(), payload_.size());
+    PutChunk(sig, sample::UsmPayload::kHeader, frameTime, payload_.data(), payload_.size());
   }
 
   void PutSectionEnd(const char* sig, const char* text) {
-    PutChunk(sig, kTypeSectionEnd, 0, reinterpret_cast<const uint8_t*>(text), std::strlen(text) + 1);
+    PutChunk(sig, sample::UsmPayload::kSectionEnd, 0, reinterpret_cast<const uint8_t*>(text), std::strlen(text) + 1);
   }
 
   void PutDataChunk(const char* sig, uint32_t frameTime, uint64_t length) {
     payload_.resize(static_cast<size_t>(length));
     rng_.Fill(payload_.data(), payload_.size());
-    PutChunk(sig, kTypeData, frameTime, payload_.data(), payload_.size());
+    PutChunk(sig, sample::UsmPayload::kData, frameTime, payload_.data(), payload_.size());
   }
 
   // Subtitle number n: language 1 for every tenth of them, else
@@ -225,14 +191,10 @@ class MovieWriter {
     const bool other = (n % (kOtherLanguageEvery + 1)) == kOtherLanguageEvery;
     const std::string text = rng_.AsciiText(rng_.Range(8, 90));
     const uint32_t startMs = frame * 1000 / 30;
-    payload_.assign(20 + text.size() + 1, 0);
-    StoreLe32(&payload_[0], other ? kOtherLanguage : 0);
-    StoreLe32(&payload_[4], kSubtitleInterval);
-    StoreLe32(&payload_[8], startMs);
-    StoreLe32(&payload_[12], static_cast<uint32_t>(rng_.Range(1500, 4500)));
-    StoreLe32(&payload_[16], static_cast<uint32_t>(text.size() + 1));
-    std::memcpy(&payload_[20], text.data(), text.size());
-    PutChunk("@SBT", kTypeData, frame, payload_.data(), payload_.size());
+    const uint32_t duration = static_cast<uint32_t>(rng_.Range(1500, 4500));
+    payload_ = sample::UsmSubtitlePayload(other ? kOtherLanguage : 0, kSubtitleInterval, startMs,
+                                          duration, text);
+    PutChunk("@SBT", sample::UsmPayload::kData, frame, payload_.data(), payload_.size());
     ++stats.subtitleChunks;
     if (other) return;
     const std::string key = SubtitleKeyOf(entryIndex_, counter_, &chunk_[kSubtitleKeyWordsOffset]);
@@ -339,12 +301,9 @@ void WritePackage(const Options& o, const std::vector<EntryPlan>& plan, BenchRan
                   std::vector<uint8_t>& scratch, std::vector<SyntheticEntry>& dictionary, Stats& stats) {
   const uint32_t count = static_cast<uint32_t>(plan.size());
   const uint32_t infoSize = kIndexEntrySize * count;
-  std::vector<uint8_t> table(kHeaderSize + infoSize + kExtraTableSize, 0);
-  StoreLe32(&table[0], kPackageMagic);
-  StoreLe32(&table[4], count);
-  StoreLe32(&table[8], infoSize);
-  StoreLe32(&table[12], kExtraTableSize);
-  uint8_t* extra = &table[kHeaderSize + infoSize];
+  std::vector<uint8_t> table(kPackageHeaderSize + infoSize + kExtraTableSize, 0);
+  sample::StorePackageHeader(table.data(), kPackageMagic, count, infoSize, kExtraTableSize);
+  uint8_t* extra = &table[kPackageHeaderSize + infoSize];
   rng.Fill(extra, kExtraTableSize);
   std::memcpy(extra, "XTBL", 4);
   std::memcpy(extra + kFxfgRecordAt, kFxfgRecord, sizeof kFxfgRecord);
@@ -352,9 +311,8 @@ void WritePackage(const Options& o, const std::vector<EntryPlan>& plan, BenchRan
   OutFile out(o.outDir + "/package.rpkg");
   out.Put(table.data(), table.size());  // placeholder, rewritten below
   for (uint32_t i = 0; i < count; ++i) {
-    uint8_t* entry = &table[kHeaderSize + kIndexEntrySize * i];
-    rng.Fill(entry, 8);  // headBytes: not interpreted
-    StoreLe64(entry + kEntryDataOffsetAt, out.written());
+    uint8_t head[8];
+    rng.Fill(head, sizeof head);  // not interpreted
     const uint64_t before = out.written();
     const bool movie = plan[i].kind == EntryKind::kMovie || (plan[i].kind == EntryKind::kHuge && o.hugeIsMovie);
     if (movie) {
@@ -363,7 +321,8 @@ void WritePackage(const Options& o, const std::vector<EntryPlan>& plan, BenchRan
       PutFiller(out, rng, plan[i].size, scratch);
     }
     const uint64_t length = out.written() - before;
-    StoreLe32(entry + kEntrySizeWordAt, static_cast<uint32_t>(std::min<uint64_t>(length, 0x7FFFFFFF)));
+    sample::StoreIndexEntry(&table[kPackageHeaderSize + kIndexEntrySize * i], head, before,
+                            static_cast<uint32_t>(std::min<uint64_t>(length, 0x7FFFFFFF)));
     stats.largestSubFile = std::max(stats.largestSubFile, length);
   }
   stats.packageBytes = out.written();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/ReadingChecks.h"
 #include "cli/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
@@ -153,7 +154,12 @@ void PrintDictionaryCheck(const CheckedDictionary& checked, TBCStringDict& dict)
     }
     PrintMore(report.strayMarkers.size());
   }
-  if (!report.HasProblems()) PrintPlain("  no problems found\n");
+  // Line findings in the form editors jump from: FILE:LINE: what.
+  for (const DictLineFinding& f : checked.lines.findings) {
+    PrintPlain(Format("%s:%u: %s", checked.path.c_str(), f.line, f.IsWarning() ? "warning: " : ""));
+    PrintPlain(f.what + "\n");
+  }
+  if (!report.HasProblems() && !checked.lines.HasProblems()) PrintPlain("  no problems found\n");
 }
 
 void WriteDictionaryCheckJson(JsonWriter& json, const CheckedDictionary& checked,
@@ -231,28 +237,67 @@ void WriteDictionaryCheckJson(JsonWriter& json, const CheckedDictionary& checked
     json.EndObject();
   }
   json.EndArray();
+  json.Key("lines");
+  json.BeginArray();
+  for (const DictLineFinding& f : checked.lines.findings) {
+    json.BeginObject();
+    json.NumberMember("line", f.line);
+    json.StringMember("kind", DictLineFindingName(f.kind));
+    json.BoolMember("warning", f.IsWarning());
+    json.StringMember("message", f.what);
+    json.EndObject();
+  }
+  json.EndArray();
 }
 
 int RunDictCheckVerb(int argc, char** argv) {
-  const VerbArguments args = ParseVerbArguments(argc, argv, true);
+  ReadingCheckOptions reading;
+  std::vector<char*> rest = TakeReadingCheckOptions(argc, argv, true, &reading);
+  if (!reading.bad.empty()) return UsageError("dict", reading.bad.c_str());
+  const VerbArguments args = ParseVerbArguments(static_cast<int>(rest.size()), rest.data(), true);
   if (!args.badOption.empty()) return UsageError("dict", ("unknown option " + args.badOption).c_str());
   if (args.operands.size() != 1) return UsageError("dict", "check expects 1 argument: DICTIONARY");
+  if (reading.package.empty() && reading.limitsGiven) {
+    return UsageError("dict", "--max-cps, --max-line and --min-duration need --package");
+  }
   const std::string& path = args.operands[0];
   if (!PathExists(path)) return Fail("dict", path + ": no such file");
   TBCStringDict dict;
   const CheckedDictionary checked = CheckDictionaryFile(path, dict, true);
+  // The reading checks of the translations the package's chunks get.
+  ReadingFindings readingFindings;
+  if (!reading.package.empty()) {
+    SubtitleCatalog catalog;
+    int status = kExitFailure;
+    if (!ReadPackageCatalog("dict", reading.package, &catalog, &status)) return status;
+    readingFindings = CheckReading(path, dict, catalog, reading.limits);
+  }
   if (args.json) {
     JsonWriter json;
     json.BeginObject();
     json.StringMember("dictionary", path);
     WriteDictionaryCheckJson(json, checked, dict);
+    if (!reading.package.empty()) {
+      json.StringMember("package", reading.package);
+      WriteReadingWarningsJson(json, readingFindings);
+    }
     json.EndObject();
     PrintPlain(json.Finish());
   } else {
     PrintPlain("dictionary " + path + ":\n");
     PrintDictionaryCheck(checked, dict);
+    if (!reading.package.empty()) {
+      PrintPlain(Format("reading checks against %s: %u warnings\n", reading.package.c_str(),
+                        Count(readingFindings.warnings.size())));
+      PrintReadingWarnings(readingFindings);
+    }
   }
-  return HasDictionaryProblems(checked) ? kExitFailure : kExitSuccess;
+  if (HasDictionaryProblems(checked)) return kExitFailure;
+  // --strict: any warning fails, the line check's (an empty translation)
+  // as well as the reading checks'.
+  bool warned = !readingFindings.warnings.empty();
+  for (const DictLineFinding& finding : checked.lines.findings) warned = warned || finding.IsWarning();
+  return reading.strict && warned ? kExitFailure : kExitSuccess;
 }
 
 }  // namespace cli

@@ -17,16 +17,22 @@
 #include <utility>
 #include <vector>
 
-#include "cli/ExampleMovie.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
+#include "dict/TxtForm.h"
 #include "patch/MovieSubtitles.h"
 #include "patch/Package.h"
+#include "sample/ExampleMovie.h"
+#include "sample/Package.h"
+#include "util/Coding.h"
 
 namespace vemtra {
 namespace cli {
 
 namespace {
+
+using sample::Bytes;
+using sample::ExampleMovie;
 
 constexpr char kPackageName[] = "pc_rpkg";
 constexpr char kReplacementDirName[] = "replacements";
@@ -42,56 +48,31 @@ constexpr char kEndTranslation[] = "\xBE\xE7\xD6\xD5\xA1\xA3";
 constexpr char kReplacementText[] =
     "\xD5\xE2\xCA\xC7\xCC\xE6\xBB\xBB\xCE\xC4\xBC\xFE\xB5\xC4\xC4\xDA\xC8\xDD\xA1\xA3\n";
 
-// The TXT dictionary form: one record per entry, numbered from 0, each text
-// between its start and end marker lines, and a closing marker.
+// The dictionary's first line; the loaders read only the records after it.
 constexpr char kDictionaryHead[] = "rpkgpatch example dictionary\r\n\r\n\r\n";
-constexpr char kRecordFormat[] =
-    "\r\ndravn_res_No.%08u\r\n"
-    "dravn_res_ENG_Start\r\n%s\r\ndravn_res_ENG_End\r\n"
-    "dravn_res_CHI_Start\r\n%s\r\ndravn_res_CHI_End\r\n"
-    "dravn_res_Remark00_Start\r\n%s\r\ndravn_res_Remark00_End\r\n";
-constexpr char kDictionaryFooter[] = "\r\n\r\n\r\ndravn_res_All_End\r\n";
-
-void PutU32(Bytes& out, uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void PutU64(Bytes& out, uint64_t v) {
-  PutU32(out, static_cast<uint32_t>(v));
-  PutU32(out, static_cast<uint32_t>(v >> 32));
-}
 
 Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// A package holding subFiles in order; every entry's size word is its size.
-Bytes BuildPackage(const std::vector<Bytes>& subFiles, const Bytes& extraTable) {
-  const uint32_t count = static_cast<uint32_t>(subFiles.size());
-  Bytes out;
-  PutU32(out, kPackageMagic);
-  PutU32(out, count);
-  PutU32(out, count * kIndexEntrySize);
-  PutU32(out, static_cast<uint32_t>(extraTable.size()));
-  uint64_t offset = kPackageHeaderSize + count * kIndexEntrySize + extraTable.size();
-  for (uint32_t i = 0; i < count; ++i) {
-    // Head bytes: an entry tag and a made-up name hash.
-    PutU32(out, 0x00010000 | i);
-    PutU32(out, 0x9E3779B9u * (i + 1));
-    PutU64(out, offset);
-    PutU32(out, static_cast<uint32_t>(subFiles[i].size()));
-    offset += subFiles[i].size();
+// A package holding subFiles in order; every entry's size word is its size,
+// its head bytes an entry tag and a made-up name hash.
+Bytes BuildExamplePackage(const std::vector<Bytes>& subFiles, const Bytes& extraTable) {
+  sample::SamplePackage package;
+  package.extraTable = extraTable;
+  for (uint32_t i = 0; i < subFiles.size(); ++i) {
+    sample::SampleSubFile subFile{subFiles[i], {}, static_cast<uint32_t>(subFiles[i].size())};
+    StoreLE32(subFile.head, 0x00010000 | i);
+    StoreLE32(subFile.head + 4, 0x9E3779B9u * (i + 1));
+    package.subFiles.push_back(std::move(subFile));
   }
-  out.insert(out.end(), extraTable.begin(), extraTable.end());
-  for (const Bytes& data : subFiles) out.insert(out.end(), data.begin(), data.end());
-  return out;
+  return sample::BuildPackage(package);
 }
 
 // 16 bytes of its own, the FXFG record, and a few more bytes.
 Bytes ExtraTable() {
   Bytes extra = TextBytes("EXTRA TABLE HEAD");
-  const Bytes record = {'F', 'X', 'F', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0xC9, 0x77, 0x05, 0x00};
-  extra.insert(extra.end(), record.begin(), record.end());
-  PutU32(extra, 0xA5A5A5A5);
-  PutU32(extra, 0);
+  extra.insert(extra.end(), std::begin(kFxfgRecord), std::end(kFxfgRecord));
+  AppendLE32(extra, 0xA5A5A5A5);
+  AppendLE32(extra, 0);
   return extra;
 }
 
@@ -125,13 +106,8 @@ std::vector<std::vector<std::string>> DictionaryEntries(const ExampleMovie& movi
 std::string DictionaryText(const ExampleMovie& movie) {
   std::string text = kDictionaryHead;
   uint32_t number = 0;
-  for (const auto& e : DictionaryEntries(movie)) {
-    std::vector<char> record(e[0].size() + e[1].size() + e[2].size() + sizeof kRecordFormat + 16);
-    const int n = std::snprintf(record.data(), record.size(), kRecordFormat, number++, e[0].c_str(),
-                                e[1].c_str(), e[2].c_str());
-    text.append(record.data(), static_cast<size_t>(n));
-  }
-  return text + kDictionaryFooter;
+  for (const auto& e : DictionaryEntries(movie)) AppendTxtRecord(text, number++, e[0], e[1], e[2]);
+  return text + kTxtFooter;
 }
 
 bool WriteFile(const std::string& path, const Bytes& bytes) {
@@ -174,7 +150,7 @@ int WriteExample(const std::string& dir) {
       {"No.00000004.s1", TextBytes("s1 replacement, passed over for the s0 file\n")},
   };
 
-  if (!WriteFile(package, BuildPackage(subFiles, ExtraTable()))) return Fail(package, "cannot write");
+  if (!WriteFile(package, BuildExamplePackage(subFiles, ExtraTable()))) return Fail(package, "cannot write");
   for (const auto& file : replacementFiles) {
     const std::string path = replacements + "/" + file.first;
     if (!WriteFile(path, file.second)) return Fail(path, "cannot write");

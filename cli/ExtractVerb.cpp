@@ -32,28 +32,45 @@ bool ParseIndex(const std::string& text, uint32_t* index) {
   return true;
 }
 
-// Writes entry index's data to its plain replacement name in dir. Returns
-// false (with the reason on stderr) when it could not.
-bool ExtractEntry(const std::string& package, const std::string& dir, PackageIndex& index,
+// The suffix of a sub-file's name while it is being written.
+constexpr char kPartialSuffix[] = ".partial";
+
+enum class ExtractResult {
+  kWritten,      // or skipped because the entry is empty
+  kExists,       // a file of that name is there already; it is kept
+  kWriteFailed,  // nothing of the entry is left behind
+};
+
+// Writes entry index's data to its plain replacement name in dir; the reason
+// of a failure is on stderr.
+ExtractResult ExtractEntry(const std::string& package, const std::string& dir, PackageIndex& index,
                   uint32_t entry, ByteBuffer& window) {
   const EntryExtent extent = index.Extent(entry);
   const std::string leaf = ReplacementLeafName(entry, ReplacementKind::kPlain);
   if (extent.length() == 0) {
     PrintPlain(Format("%s  skipped: the entry holds no data (the run ignores replacements for it)\n",
                       leaf.c_str()));
-    return true;
+    return ExtractResult::kWritten;
   }
   char name[kReplacementPathSize];
   FormatReplacementName(name, dir.c_str(), entry, ReplacementKind::kPlain);
   if (FileRegionRead(name, 0, 0, nullptr) != kFileRegionNoFile || PathExists(name)) {
     Fail("extract", leaf + " in " + dir + ": already exists; not overwritten");
-    return false;
+    return ExtractResult::kExists;
   }
-  if (CopyExtent(package.c_str(), extent.start, extent.length(), name, window) !=
-      TransferStatus::kOk) {
-    DeleteFileA(name);
+  // Written under a name the run does not take, renamed once complete: an
+  // interrupted extract leaves no file that passes for a replacement.
+  const std::string partial = std::string(name) + kPartialSuffix;
+  if (PathExists(partial)) {
+    Fail("extract", leaf + kPartialSuffix + " in " + dir + ": already exists; not overwritten");
+    return ExtractResult::kExists;
+  }
+  if (CopyExtent(package.c_str(), extent.start, extent.length(), partial.c_str(), window) !=
+          TransferStatus::kOk ||
+      !MoveFileExA(partial.c_str(), name, 0)) {
+    DeleteFileA(partial.c_str());
     Fail("extract", leaf + " in " + dir + ": could not be written");
-    return false;
+    return ExtractResult::kWriteFailed;
   }
   const uint64_t length = extent.length();
   PrintPlain(Format("%s  %llu bytes, size word 0x%08X", leaf.c_str(),
@@ -63,7 +80,7 @@ bool ExtractEntry(const std::string& package, const std::string& dir, PackageInd
     PrintPlain("  (2 GiB or more: too large to serve as a plain replacement)");
   }
   PrintPlain("\n");
-  return true;
+  return ExtractResult::kWritten;
 }
 
 }  // namespace
@@ -110,7 +127,9 @@ int RunExtractVerb(int argc, char** argv) {
   ByteBuffer window(0);
   bool allWritten = true;
   for (uint32_t entry : entries) {
-    allWritten = ExtractEntry(package, dir, index, entry, window) && allWritten;
+    const ExtractResult result = ExtractEntry(package, dir, index, entry, window);
+    if (result != ExtractResult::kWritten) allWritten = false;
+    if (result == ExtractResult::kWriteFailed) break;  // the first write failure ends it
   }
   PrintPlain("used as plain replacements, these files give their entries the size word\n"
              "size | 0x80000000\n");

@@ -1,5 +1,6 @@
 #include "cli/JsonWriter.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "cli/TerminalText.h"
@@ -105,6 +106,15 @@ void JsonWriter::Number(uint64_t value) {
   out_ += std::to_string(value);
 }
 
+void JsonWriter::Decimal(double value) {
+  BeforeValue();
+  char text[48];
+  std::snprintf(text, sizeof text, "%.1f", std::isfinite(value) ? value : 0.0);
+  std::string number = text;
+  if (number.size() > 2 && number.compare(number.size() - 2, 2, ".0") == 0) number.resize(number.size() - 2);
+  out_ += number;
+}
+
 void JsonWriter::Bool(bool value) {
   BeforeValue();
   out_ += value ? "true" : "false";
@@ -131,9 +141,21 @@ void JsonWriter::NumberMember(std::string_view key, uint64_t value) {
   Number(value);
 }
 
+void JsonWriter::DecimalMember(std::string_view key, double value) {
+  Key(key);
+  Decimal(value);
+}
+
 void JsonWriter::BoolMember(std::string_view key, bool value) {
   Key(key);
   Bool(value);
+}
+
+void JsonWriter::StringArrayMember(std::string_view key, const std::vector<std::string>& utf8) {
+  Key(key);
+  BeginArray();
+  for (const std::string& text : utf8) String(text);
+  EndArray();
 }
 
 std::string JsonWriter::Finish() const { return out_ + "\n"; }

@@ -26,6 +26,8 @@ class JsonWriter {
   // A UTF-8 (or ASCII) string.
   void String(std::string_view utf8);
   void Number(uint64_t value);
+  // A finite number, with at most one digit after the point.
+  void Decimal(double value);
   void Bool(bool value);
   void Null();
 
@@ -37,7 +39,10 @@ class JsonWriter {
   // Shorthands for a key and its value.
   void StringMember(std::string_view key, std::string_view utf8);
   void NumberMember(std::string_view key, uint64_t value);
+  void DecimalMember(std::string_view key, double value);
   void BoolMember(std::string_view key, bool value);
+  // An array of UTF-8 strings.
+  void StringArrayMember(std::string_view key, const std::vector<std::string>& utf8);
 
   // The document so far, ended by a line feed once it is complete.
   std::string Finish() const;

@@ -1,41 +1,141 @@
-// rpkgpatch patch SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY: one patch run.
+// rpkgpatch patch [OPTIONS] SOURCE REPLACEMENT_DIR DICTIONARY: one safe
+// patch run (tools/SafePatch.h). The inputs are staged, never consumed;
+// mistakes are refused before anything is written; the result is one
+// summary line on stderr or one JSON document on stdout.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "cli/JsonWriter.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "patch/PatchRun.h"
+#include "platform/HostSystem.h"
+#include "tools/SafePatch.h"
 
 namespace vemtra {
 namespace cli {
 
 namespace {
 
-// Set by the progress callback: a progress line is showing.
-bool g_progressShown = false;
+// The status of an interrupted patch, as a shell reports SIGINT.
+constexpr int kExitInterrupted = 130;
 
-void VEMTRA_STDCALL NoteProgress(uint32_t, uint32_t) { g_progressShown = true; }
+struct PatchArguments {
+  std::vector<std::string> operands;
+  std::string output;
+  bool json = false;
+  bool progress = false;
+  std::string error;  // a usage error, if any
+};
 
-// "-" stands for "none".
-const char* OrNone(const char* arg) { return std::strcmp(arg, "-") == 0 ? nullptr : arg; }
+PatchArguments ParsePatchArguments(int argc, char** argv) {
+  PatchArguments args;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+      args.operands.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--json") {
+      args.json = true;
+    } else if (arg == "--progress") {
+      args.progress = true;
+    } else if (arg == "--output" || arg.compare(0, 9, "--output=") == 0) {
+      if (arg == "--output") {
+        if (i + 1 >= argc) {
+          args.error = "--output needs a FILE";
+          return args;
+        }
+        args.output = argv[++i];
+      } else {
+        args.output = arg.substr(9);
+      }
+      if (args.output.empty()) args.error = "--output needs a FILE";
+    } else {
+      args.error = "unknown option " + arg;
+      return args;
+    }
+  }
+  if (args.operands.size() == 4) {
+    if (!args.output.empty()) {
+      args.error = "OUTPUT given twice (as --output and as the third of four arguments)";
+    }
+    args.output = args.operands[2];
+    args.operands.erase(args.operands.begin() + 2);
+  } else if (args.operands.size() != 3 && args.error.empty()) {
+    args.error = "expected 3 arguments (SOURCE REPLACEMENT_DIR DICTIONARY)";
+  }
+  return args;
+}
+
+std::string OrNone(const std::string& operand) { return operand == "-" ? std::string() : operand; }
+
+void PrintJson(const SafePatchRequest& request, const SafePatchReport& report) {
+  JsonWriter json;
+  json.BeginObject();
+  json.StringMember("outcome", SafePatchOutcomeName(report.outcome));
+  json.StringMember("source", request.source);
+  json.NumberMember("replaced", report.replaced);
+  json.Key("replacedByKind");
+  json.BeginObject();
+  for (size_t i = 0; i < 3; ++i) {
+    json.NumberMember(ReplacementKindName(kReplacementSearchOrder[i]), report.replacedByKind[i]);
+  }
+  json.EndObject();
+  json.NumberMember("movies", report.movies);
+  json.NumberMember("translated", report.translated);
+  json.NumberMember("unchanged", report.unchanged);
+  json.NumberMember("untranslated", report.untranslated);
+  json.NumberMember("unusedRecords", report.unusedRecords);
+  json.StringArrayMember("unusedFiles", report.unusedFiles);
+  json.StringArrayMember("leftAlone", report.leftAloneFiles);
+  json.NumberMember("outputSize", report.plan.outputSize);
+  json.StringMember("message", report.message);
+  json.EndObject();
+  const std::string text = json.Finish();
+  // A closed stdout only fails the write.
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
 
 }  // namespace
 
 int RunPatchVerb(int argc, char** argv) {
   if (HandleVerbHelp(argc, argv)) return kExitSuccess;
-  if (argc != 5) return UsageError("patch", "expected 4 arguments");
-  const char* source = argv[1];
-  g_progressShown = false;
-  const PatchOutcome outcome =
-      PatchRun(source, OrNone(argv[2]), argv[3], OrNone(argv[4]), NoteProgress);
-  if (outcome != PatchOutcome::kPatched) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "rpkgpatch patch: %s: %s; nothing was changed\n", source, PatchOutcomeReason(outcome));
-    return kExitFailure;
+  const PatchArguments args = ParsePatchArguments(argc, argv);
+  if (!args.error.empty()) return UsageError("patch", args.error.c_str());
+
+  InstallInterruptHandlers();
+  SafePatchRequest request;
+  request.source = args.operands[0];
+  request.replacementDir = OrNone(args.operands[1]);
+  request.dictionary = OrNone(args.operands[2]);
+  request.output = args.output;
+  if (IsTerminalStream(2)) {
+    request.progress = ProgressDisplay::kTerminal;
+  } else if (args.progress) {
+    request.progress = ProgressDisplay::kLines;
   }
-  // The library leaves its last progress line open.
-  std::printf("%spatched %s\n", g_progressShown ? "\n" : "", source);
-  return kExitSuccess;
+  const SafePatchReport report = RunSafePatch(request);
+
+  if (args.json) {
+    PrintJson(request, report);
+  } else {
+    std::fprintf(stderr, "rpkgpatch patch: %s\n", report.message.c_str());
+  }
+  NoteInterruptHandled();
+  switch (report.outcome) {
+    case SafePatchOutcome::kPatched:
+      return kExitSuccess;
+    case SafePatchOutcome::kInterrupted:
+      return kExitInterrupted;
+    case SafePatchOutcome::kRefused:
+    case SafePatchOutcome::kFailed:
+      break;
+  }
+  return kExitFailure;
 }
 
 }  // namespace cli

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "cli/JsonWriter.h"
+#include "cli/ReadingChecks.h"
 #include "cli/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "patch/PatchRun.h"
+#include "tools/HostChecks.h"
 #include "tools/PatchPlan.h"
+#include "tools/Staging.h"
 
 namespace vemtra {
 namespace cli {
@@ -27,10 +30,12 @@ struct PlanFindings {
   std::string source;
   std::string replacementDir;  // empty: none
   bool replacementDirExists = false;
+  ReplacementSelection selection;  // what a patch stages and leaves alone
   std::string dictionary;  // empty: none
   CheckedDictionary checked;
   PatchPlan plan;
   std::vector<uint32_t> unusedDictEntries;
+  ReadingFindings reading;  // warnings only: they leave Complete() alone
 
   // True when the run would apply everything it is given (a replacement
   // directory that does not exist counts as given and unused).
@@ -93,6 +98,14 @@ std::string ReasonText(const UnusedReplacement& unused, uint32_t count) {
   return "not named like a replacement file";
 }
 
+// "2 translated, 1 unchanged, 0 untranslated": translated texts differ
+// from the current ones, unchanged ones equal them, untranslated chunks
+// have no record.
+std::string StatusText(const TranslationCounts& status) {
+  return Format("%u translated, %u unchanged, %u untranslated", status.translated,
+                status.unchanged, status.untranslated);
+}
+
 std::string EntryLine(uint32_t index, const PlannedEntry& entry) {
   std::string line = Format("  entry %-8u %-8s  offset %llu, %llu bytes", index,
                             ActionName(entry.action),
@@ -111,10 +124,16 @@ std::string EntryLine(uint32_t index, const PlannedEntry& entry) {
     case PlannedAction::kCopied:
       break;
     case PlannedAction::kMovie:
-      line += Format(": %u subtitle chunks, %u translated", entry.selected, entry.translated);
+      line += Format(": %u subtitle chunks: %s", entry.selected, StatusText(entry.status).c_str());
       break;
   }
   return line + "\n";
+}
+
+void WriteStatusJson(JsonWriter& json, const TranslationCounts& status) {
+  json.NumberMember("translated", status.translated);
+  json.NumberMember("unchanged", status.unchanged);
+  json.NumberMember("untranslated", status.untranslated);
 }
 
 void PrintVerdict(const PlanFindings& found) {
@@ -124,15 +143,27 @@ void PrintVerdict(const PlanFindings& found) {
   PrintPlain("  nothing would be patched\n");
 }
 
+// "  what: N: a, b, c" with the list cut after a few names.
+void PrintNameList(const char* what, const std::vector<std::string>& names) {
+  std::string line = Format("  %s: %u", what, Count(names.size()));
+  for (size_t i = 0; i < names.size() && i < kShownItems; ++i) line += (i == 0 ? ": " : ", ") + names[i];
+  if (names.size() > kShownItems) line += Format(", ... and %u more", Count(names.size() - kShownItems));
+  PrintPlain(line + "\n");
+}
+
 void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
   const PatchPlan& plan = found.plan;
   PrintPlain(Format("package %s: %u entries\n", found.source.c_str(), plan.header.subFileCount));
   PrintVerdict(found);
   for (uint32_t i = 0; i < plan.entries.size(); ++i) PrintPlain(EntryLine(i, plan.entries[i]));
-  PrintPlain(Format("totals: %u replaced, %u copied, %u movies (%u subtitle chunks, %u "
-                    "translated), %u empty\n",
-                    plan.replaced, plan.copied, plan.movies, plan.selectedChunks,
-                    plan.translatedChunks, plan.empty));
+  PrintPlain(Format("totals: %u replaced, %u copied, %u movies, %u empty\n", plan.replaced,
+                    plan.copied, plan.movies, plan.empty));
+  PrintPlain(Format("subtitles: %u chunks: %s", plan.selectedChunks,
+                    StatusText(plan.subtitles).c_str()));
+  if (!found.dictionary.empty()) {
+    PrintPlain(Format("; %u dictionary records no chunk uses", Count(found.unusedDictEntries.size())));
+  }
+  PrintPlain("\n");
 
   if (found.replacementDir.empty()) {
     PrintPlain("replacement directory: none\n");
@@ -144,6 +175,8 @@ void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
     for (const UnusedReplacement& unused : plan.unusedReplacements) {
       PrintPlain("  " + unused.name + ": " + ReasonText(unused, plan.header.subFileCount) + "\n");
     }
+    PrintNameList("a patch stages", found.selection.staged);
+    PrintNameList("a patch leaves alone", found.selection.leftAlone);
   }
 
   if (found.dictionary.empty()) {
@@ -163,6 +196,8 @@ void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
   }
   PrintPlain("dictionary check:\n");
   PrintDictionaryCheck(found.checked, dict);
+  PrintPlain(Format("reading checks: %u warnings\n", Count(found.reading.warnings.size())));
+  PrintReadingWarnings(found.reading);
 }
 
 void WriteEntryJson(JsonWriter& json, uint32_t index, const PlannedEntry& entry) {
@@ -184,6 +219,10 @@ void WriteEntryJson(JsonWriter& json, uint32_t index, const PlannedEntry& entry)
   if (entry.action == PlannedAction::kMovie) {
     json.NumberMember("subtitleChunks", entry.selected);
     json.NumberMember("translatedChunks", entry.translated);
+    json.Key("subtitles");
+    json.BeginObject();
+    WriteStatusJson(json, entry.status);
+    json.EndObject();
   }
   json.EndObject();
 }
@@ -208,6 +247,11 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
   json.BeginArray();
   for (uint32_t i = 0; i < plan.entries.size(); ++i) WriteEntryJson(json, i, plan.entries[i]);
   json.EndArray();
+  json.Key("subtitles");
+  json.BeginObject();
+  WriteStatusJson(json, plan.subtitles);
+  json.NumberMember("unusedRecords", found.unusedDictEntries.size());
+  json.EndObject();
   json.Key("totals");
   json.BeginObject();
   json.NumberMember("replaced", plan.replaced);
@@ -241,6 +285,8 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
       json.EndObject();
     }
     json.EndArray();
+    json.StringArrayMember("staged", found.selection.staged);
+    json.StringArrayMember("leftAlone", found.selection.leftAlone);
     json.EndObject();
   }
 
@@ -264,6 +310,7 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
     json.BeginObject();
     WriteDictionaryCheckJson(json, found.checked, dict);
     json.EndObject();
+    WriteReadingWarningsJson(json, found.reading);
     json.EndObject();
   }
   json.EndObject();
@@ -274,7 +321,10 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
 
 int RunPlanVerb(int argc, char** argv) {
   if (HandleVerbHelp(argc, argv)) return kExitSuccess;
-  const VerbArguments args = ParseVerbArguments(argc, argv, true);
+  ReadingCheckOptions reading;
+  std::vector<char*> rest = TakeReadingCheckOptions(argc, argv, false, &reading);
+  if (!reading.bad.empty()) return UsageError("plan", reading.bad.c_str());
+  const VerbArguments args = ParseVerbArguments(static_cast<int>(rest.size()), rest.data(), true);
   if (!args.badOption.empty()) return UsageError("plan", ("unknown option " + args.badOption).c_str());
   if (args.operands.size() != 3) return UsageError("plan", "expected 3 arguments");
 
@@ -283,17 +333,31 @@ int RunPlanVerb(int argc, char** argv) {
   if (!IsNone(args.operands[1])) found.replacementDir = args.operands[1];
   if (!IsNone(args.operands[2])) found.dictionary = args.operands[2];
 
+  // Counts read from something that is not a package would mean nothing.
+  PackageIndex index;
+  const std::string notAPackage = CheckPackageFile(found.source, index);
+  if (!notAPackage.empty()) return Fail("plan", notAPackage);
+
   // The dictionary as the run loads it: the whole file as TXT text.
   TBCStringDict dict;
   if (!found.dictionary.empty()) found.checked = CheckDictionaryFile(found.dictionary, dict, false);
   const std::vector<std::string> names =
       found.replacementDir.empty() ? std::vector<std::string>()
                                    : ListDirectory(found.replacementDir, &found.replacementDirExists);
+  found.selection = SelectReplacementFiles(found.replacementDir, names);
   found.plan = PlanPatch(found.source.c_str(),
                          found.replacementDir.empty() ? nullptr : found.replacementDir.c_str(), names,
                          found.dictionary.empty() ? nullptr : found.dictionary.c_str(), dict);
   for (uint32_t i = 0; i < found.plan.dictEntryUsed.size(); ++i) {
     if (!found.plan.dictEntryUsed[i]) found.unusedDictEntries.push_back(i);
+  }
+
+  // The reading checks of the translations the package's chunks get; a
+  // package the run refuses has no chunks to check (the plan says why).
+  SubtitleCatalog catalog;
+  if (!found.dictionary.empty() &&
+      ReadSubtitleCatalog(found.source.c_str(), &catalog) == CatalogRead::kOk) {
+    found.reading = CheckReading(found.dictionary, dict, catalog, reading.limits);
   }
 
   if (args.json) {
@@ -303,7 +367,8 @@ int RunPlanVerb(int argc, char** argv) {
     PrintPlain(found.Complete() ? "the patch would apply everything it is given\n"
                                 : "something would be skipped; see above\n");
   }
-  return found.Complete() ? kExitSuccess : kExitFailure;
+  if (!found.Complete()) return kExitFailure;
+  return reading.strict && !found.reading.warnings.empty() ? kExitFailure : kExitSuccess;
 }
 
 }  // namespace cli

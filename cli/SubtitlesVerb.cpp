@@ -7,25 +7,20 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/SubtitleFiles.h"
 #include "cli/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
 #include "patch/PatchRun.h"
+#include "tools/SubtitleTiming.h"
 #include "util/FileRegion.h"
 
 namespace vemtra {
 namespace cli {
 
 namespace {
-
-// Positions in SubtitleChunk::words of the subtitle payload's own time
-// words: its time base (units per second), its start time and its
-// duration.
-constexpr uint32_t kIntervalWord = 7;
-constexpr uint32_t kStartWord = 8;
-constexpr uint32_t kDurationWord = 9;
 
 // Collects the template's records during the walk.
 struct TemplateBuilder {
@@ -38,7 +33,8 @@ struct TemplateBuilder {
 std::string RemarkFor(const SubtitleChunk& chunk) {
   return Format("entry %u, subtitle %u, chunk at offset %llu; start %u, duration %u, interval %u",
                 chunk.entryIndex, chunk.counter, static_cast<unsigned long long>(chunk.offset),
-                chunk.words[kStartWord], chunk.words[kDurationWord], chunk.words[kIntervalWord]);
+                chunk.words[kSubtitleStartWord], chunk.words[kSubtitleDurationWord],
+                chunk.words[kSubtitleIntervalWord]);
 }
 
 void AddTemplateRecord(void* context, const SubtitleChunk& chunk) {
@@ -55,6 +51,8 @@ void AddTemplateRecord(void* context, const SubtitleChunk& chunk) {
 
 int RunSubtitlesVerb(int argc, char** argv) {
   if (HandleVerbHelp(argc, argv)) return kExitSuccess;
+  if (argc >= 2 && std::string(argv[1]) == "import") return RunSubtitleImport(argc - 1, argv + 1);
+  if (WantsSubtitleFiles(argc, argv)) return RunSubtitleExport(argc, argv);
   const VerbArguments args = ParseVerbArguments(argc, argv, false);
   if (!args.badOption.empty()) {
     return UsageError("subtitles", ("unknown option " + args.badOption).c_str());
@@ -112,7 +110,9 @@ int RunSubtitlesVerb(int argc, char** argv) {
   // The template is checked like any dictionary: a subtitle text that holds
   // a marker sequence, for one, does not come back from the file intact.
   TBCStringDict writtenBack;
-  const CheckedDictionary checked = CheckDictionaryFile(out, writtenBack, false);
+  CheckedDictionary checked = CheckDictionaryFile(out, writtenBack, false);
+  // Its texts are the package's own, shown by the game as they are.
+  checked.lines.DropEncodingFindings();
   if (HasDictionaryProblems(checked)) {
     PrintPlain("the template has problems:\n");
     PrintDictionaryCheck(checked, writtenBack);

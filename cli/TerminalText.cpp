@@ -4,40 +4,22 @@
 #include <utility>
 
 #include "platform/Console.h"
-#include "platform/TextConversion.h"
+#include "tools/TranslationText.h"
 
 namespace vemtra {
 namespace cli {
 
 namespace {
 
-constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
 // Lead bytes of the code page's double-byte characters.
 bool IsLeadByte(uint8_t byte) { return byte >= 0x81 && byte <= 0xFE; }
-
-// Without a converter ASCII passes and every other byte is lost.
-Utf8Text AsciiOnly(std::string_view text) {
-  Utf8Text result{std::string(), true};
-  for (char c : text) {
-    if (static_cast<uint8_t>(c) < 0x80) {
-      result.utf8.push_back(c);
-    } else {
-      result.utf8 += kReplacementCharacter;
-      result.lossless = false;
-    }
-  }
-  return result;
-}
 
 }  // namespace
 
 Utf8Text Cp936ToUtf8(std::string_view text) {
-  ConvertedText converted{std::string(), true};
-  if (!ConvertText(text, kEncodingCp936, kEncodingUtf8, kReplacementCharacter, &converted)) {
-    return AsciiOnly(text);
-  }
-  return Utf8Text{std::move(converted.text), converted.lossless};
+  Utf8Text result{std::string(), true};
+  result.utf8 = Cp936ToUtf8Text(text, &result.lossless);
+  return result;
 }
 
 std::string HexBytes(std::string_view bytes) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/TerminalText.h"
 
 namespace vemtra {
 namespace cli {
@@ -36,6 +37,32 @@ int Fail(const char* verbName, const std::string& message) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s %s: %s\n", kProgramName, verbName, message.c_str());
   return kExitFailure;
+}
+
+bool ReadPackageCatalog(const char* verbName, const std::string& package, SubtitleCatalog* catalog,
+                        int* status) {
+  if (!PathExists(package)) {
+    *status = Fail(verbName, package + ": no such file");
+    return false;
+  }
+  std::string refusal;
+  switch (ReadSubtitleCatalog(package.c_str(), catalog, &refusal)) {
+    case CatalogRead::kOk:
+      break;
+    case CatalogRead::kNotAPackage:
+      PrintCp936(refusal);
+      *status = Fail(verbName, package + ": not a package the run can patch");
+      return false;
+    case CatalogRead::kUnreadable:
+      *status = Fail(verbName, package + ": cannot be read");
+      return false;
+  }
+  if (catalog->chunks.empty()) {
+    *status = Fail(verbName, Format("%s: no subtitle chunk to translate (%u movies)",
+                                    package.c_str(), catalog->movies));
+    return false;
+  }
+  return true;
 }
 
 bool IsNone(const std::string& operand) { return operand == "-"; }

@@ -13,6 +13,7 @@
 #include "dict/TBCStringDict.h"
 #include "tools/DictFileCheck.h"
 #include "tools/Files.h"
+#include "tools/SubtitleCatalog.h"
 
 namespace vemtra {
 namespace cli {
@@ -33,8 +34,8 @@ bool HandleVerbHelp(int argc, char** argv);
 // The command line of a verb with its options taken out.
 struct VerbArguments {
   std::vector<std::string> operands;
-  bool json = false;        // --json was given
-  std::string badOption;    // the first option that is not known, if any
+  bool json = false;      // --json was given
+  std::string badOption;  // the first option that is not known, if any
 };
 
 // Splits argv[1..argc) into operands and options; allowJson tells whether
@@ -43,6 +44,12 @@ VerbArguments ParseVerbArguments(int argc, char** argv, bool allowJson);
 
 // Prints "rpkgpatch VERB: message" to stderr and returns the failure status.
 int Fail(const char* verbName, const std::string& message);
+
+// Reads the subtitle chunks of the package at path. Prints why not (no such
+// file, a package the run refuses, a failed read, no subtitle chunk at all)
+// and returns false with *status set to the failure status.
+bool ReadPackageCatalog(const char* verbName, const std::string& package, SubtitleCatalog* catalog,
+                        int* status);
 
 // "-" stands for "none".
 bool IsNone(const std::string& operand);

@@ -21,11 +21,13 @@ int RunListVerb(int argc, char** argv);
 int RunExampleVerb(int argc, char** argv);
 int RunPlanVerb(int argc, char** argv);
 int RunSubtitlesVerb(int argc, char** argv);
-int RunDictVerb(int argc, char** argv);  // "dict check" and "dict sort"
+int RunDictVerb(int argc, char** argv);  // "dict check", "dict sort" and "dict migrate"
 int RunExtractVerb(int argc, char** argv);
-// The two "dict" sub-verbs; argv[0] is the sub-verb's name.
+int RunPoVerb(int argc, char** argv);  // "po export", "po import" and "po stats"
+// The "dict" sub-verbs; argv[0] is the sub-verb's name.
 int RunDictCheckVerb(int argc, char** argv);
 int RunDictSortVerb(int argc, char** argv);
+int RunDictMigrateVerb(int argc, char** argv);
 
 }  // namespace cli
 }  // namespace vemtra

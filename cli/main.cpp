@@ -6,6 +6,7 @@
 
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
+#include "platform/Console.h"
 
 namespace vemtra {
 namespace cli {
@@ -15,12 +16,27 @@ namespace {
 constexpr char kProgramName[] = "rpkgpatch";
 
 const Verb kVerbs[] = {
-    {"patch", "SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY",
-     "    Patch the package SOURCE in place: rebuild it into OUTPUT (a temporary\n"
-     "    file on the same volume) with the sub-files in REPLACEMENT_DIR and the\n"
-     "    subtitle translations of the TXT dictionary DICTIONARY, then move OUTPUT\n"
-     "    over SOURCE. The used inputs are deleted. REPLACEMENT_DIR and\n"
-     "    DICTIONARY may be - for none.\n",
+    {"patch", "[--output FILE] [--json] [--progress] SOURCE REPLACEMENT_DIR DICTIONARY",
+     "    Patch the package SOURCE in place with the sub-files in REPLACEMENT_DIR\n"
+     "    and the subtitle translations of the TXT dictionary DICTIONARY (either\n"
+     "    may be - for none). The package is rebuilt into a temporary file beside\n"
+     "    it (--output FILE names another on the same volume), which then replaces\n"
+     "    SOURCE in one step.\n"
+     "    Inputs are kept: the replacement files and the dictionary are staged\n"
+     "    (hard links, or copies) in a private folder beside SOURCE and the run\n"
+     "    consumes only those; REPLACEMENT_DIR, its other files and subfolders,\n"
+     "    and DICTIONARY stay as they are.\n"
+     "    Refused before anything is written (exit 1): a SOURCE that is missing,\n"
+     "    not a package, read-only or in a folder you cannot write; a\n"
+     "    REPLACEMENT_DIR that is not a directory; a DICTIONARY that is not a file\n"
+     "    or loads fewer records than it holds (LF line ends, a missing marker);\n"
+     "    an OUTPUT that exists or lies on another volume; too little free space;\n"
+     "    and whatever the run itself refuses (see 'plan').\n"
+     "    On success one summary line on stderr; --json prints one JSON document\n"
+     "    on stdout instead. Progress by bytes shows on a terminal (--progress:\n"
+     "    also elsewhere). Ctrl-C or SIGTERM ends the run at the next entry and\n"
+     "    leaves SOURCE unchanged (exit 130). The older form SOURCE\n"
+     "    REPLACEMENT_DIR OUTPUT DICTIONARY is still accepted.\n",
      RunPatchVerb},
     {"list", "PACKAGE",
      "    Show the header of PACKAGE and one line per entry: index, data offset,\n"
@@ -31,24 +47,61 @@ const Verb kVerbs[] = {
      "    Write a small example into DIR: a package with a movie among its\n"
      "    sub-files, a replacement directory and a TXT dictionary.\n",
      RunExampleVerb},
-    {"plan", "SOURCE REPLACEMENT_DIR DICTIONARY [--json]",
+    {"plan", "SOURCE REPLACEMENT_DIR DICTIONARY [--json] [READING_CHECKS]",
      "    Dry run: show what a patch with these inputs would do to each entry,\n"
      "    which replacement files and dictionary entries it would leave unused and\n"
-     "    why, and what 'dict check' finds. Changes nothing. Exit status 1 when\n"
-     "    something would be skipped silently. REPLACEMENT_DIR and DICTIONARY may\n"
-     "    be - for none.\n",
+     "    why, which files of REPLACEMENT_DIR a patch stages and which it leaves\n"
+     "    alone, how many subtitle chunks are translated, unchanged and\n"
+     "    untranslated, and what 'dict check' finds. Changes nothing. Exit status\n"
+     "    1 when something would be skipped silently or SOURCE is no package.\n"
+     "    REPLACEMENT_DIR and DICTIONARY may be - for none. Also warns of\n"
+     "    translations that are hard to read; the READING_CHECKS are those of\n"
+     "    'dict check' (--max-cps N, --max-line N, --min-duration MS, --strict).\n",
      RunPlanVerb},
-    {"subtitles", "PACKAGE OUT.txt",
+    {"subtitles",
+     "PACKAGE OUT.txt | --format srt|vtt|ass [--bilingual] PACKAGE DIR [DICTIONARY] | import "
+     "[--bilingual] PACKAGE DIR OUT.txt",
      "    Write a TXT dictionary template to the new file OUT.txt: one record per\n"
      "    subtitle chunk the patch would translate, keyed by its subtitle key, with\n"
      "    the chunk's current text to translate. Once translated it serves as the\n"
-     "    patch's DICTIONARY.\n",
+     "    patch's DICTIONARY.\n"
+     "    --format: write one subtitle file per movie into DIR instead\n"
+     "    (No.%08d.srt, .vtt or .ass), each cue timed by its chunk and showing\n"
+     "    DICTIONARY's translation, else the current text, in UTF-8; --bilingual\n"
+     "    shows the current text beside the translation.\n"
+     "    import: read such files from DIR, edited in their text only, into the\n"
+     "    new TXT dictionary OUT.txt; a changed time, an added or a removed cue is\n"
+     "    refused with FILE:LINE.\n",
      RunSubtitlesVerb},
-    {"dict", "check DICTIONARY [--json] | sort IN OUT",
+    {"po", "export [--language LL] PACKAGE [DICTIONARY] OUT.po | import [--use-fuzzy] PACKAGE IN.po OUT.txt | stats FILE.po",
+     "    export: write the package's subtitles to the new UTF-8 PO file OUT.po, one\n"
+     "    entry per subtitle chunk (msgctxt the subtitle key, msgid its current\n"
+     "    text, msgstr DICTIONARY's translation if any), for any PO editor.\n"
+     "    import: write the translated entries of IN.po as the new TXT dictionary\n"
+     "    OUT.txt for the patch (untranslated, fuzzy and unchanged entries are\n"
+     "    left out); refused when a text cannot be written in code page 936.\n"
+     "    stats: count FILE.po's translated, fuzzy and untranslated entries as\n"
+     "    msgfmt --statistics does.\n",
+     RunPoVerb},
+    {"dict",
+     "check DICTIONARY [--json] [--package PACKAGE [READING_CHECKS]] | sort IN OUT | migrate "
+     "OLD_PACKAGE NEW_PACKAGE DICTIONARY OUT.txt",
      "    check: find what would make translations silently not apply (records out\n"
      "    of key order, duplicate keys, keys with outer spaces, a missing marker, a\n"
-     "    zero byte, texts holding a marker sequence); exit status 1 if any.\n"
-     "    sort: write IN's records in key order to the new file OUT.\n",
+     "    zero byte, texts holding a marker sequence) or put wrong text into the\n"
+     "    game (texts not in code page 936 or saved as UTF-8, misspelt or misplaced\n"
+     "    markers, records the load loses, stray LF line ends), as FILE:LINE; an\n"
+     "    empty translation is a warning. Exit status 1 on any problem.\n"
+     "    With --package, also warn of each translation of PACKAGE's subtitles that\n"
+     "    is hard to read, as FILE:LINE: warning: KEY: what. READING_CHECKS:\n"
+     "    --max-cps N (characters per second, default 9), --max-line N\n"
+     "    (characters, default 16), --min-duration MS (default 833), --strict\n"
+     "    (any warning gives exit status 1; otherwise warnings never change it).\n"
+     "    sort: write IN's records in key order to the new file OUT.\n"
+     "    migrate: carry DICTIONARY, made for OLD_PACKAGE, to the game's new version\n"
+     "    NEW_PACKAGE: each record goes to the subtitle with the same text and time,\n"
+     "    else the one subtitle with the same text; writes the new file OUT.txt and\n"
+     "    lists what was carried by text only and what was left behind.\n",
      RunDictVerb},
     {"extract", "PACKAGE DIR [INDEX...]",
      "    Write sub-files (all, or the given entry indexes) into DIR as No.%08d\n"
@@ -78,8 +131,12 @@ void PrintHelp() {
   std::printf("\nApplies a translation patch to a \"pc_rpkg\" resource package.\n\nverbs:\n");
   for (const Verb& verb : kVerbs) std::printf("  %s %s\n%s", verb.name, verb.arguments, verb.summary);
   std::printf("\noptions:\n  -h, --help    show this help (after a verb: that verb's help)\n");
-  std::printf("\nexit status: 0 success, 1 failure, 2 wrong command line\n");
+  std::printf("\nexit status: 0 success, 1 failure, 2 wrong command line, 130 interrupted\n");
 }
+
+// The host's console text is for people, on a terminal or in a pipe: in
+// the locale's encoding (the library alone passes piped text unchanged).
+void WriteForPeople(void*, const char* text, size_t len) { WriteCp936ForLocale(text, len); }
 
 int GeneralUsageError(const char* message) {
   std::fprintf(stderr, "%s: %s\n", kProgramName, message);
@@ -105,6 +162,7 @@ bool HandleVerbHelp(int argc, char** argv) {
 }
 
 int Main(int argc, char** argv) {
+  SetConsoleSink(WriteForPeople, nullptr);
   if (argc < 2) return GeneralUsageError("missing verb");
   if (IsHelpOption(argv[1])) {
     PrintHelp();

@@ -22,10 +22,8 @@ namespace {
 // The pool holds the text, then CR, LF and two zero bytes.
 constexpr size_t kPoolSlack = 4;
 
-// The loaders look for the record marker with the line end before it, so
-// a record at the very first byte of a text is not found.
-constexpr char kRecordMarker[] = "\r\ndravn_res_No.";
-constexpr size_t kRecordMarkerLen = sizeof(kRecordMarker) - 1;
+constexpr const char* kRecordMarker = kTxtRecordMarker;
+constexpr size_t kRecordMarkerLen = sizeof(kTxtRecordMarker) - 1;
 
 // One section of a record: its markers and the diagnostics for a missing
 // one (code page 936, with the zero-based record index).
@@ -63,13 +61,13 @@ constexpr uint32_t kSectionLineEnd = 2;
 constexpr char kHeaderFormat[] =
     "Tarnbrooke TBCStringDict::SaveToTXTFileA %s %04d-%02d-%02d %02d:%02d:%02d\r\n\r\n\r\n";
 constexpr char kVersion[] = "Ver.0.19";
-constexpr char kFooter[] = "\r\n\r\n\r\ndravn_res_All_End\r\n";
-constexpr char kRecordOpenFormat[] = "\r\ndravn_res_No.%08d\r\n%s";
-constexpr char kSectionSwitchFormat[] = "\r\n%s%s";
-constexpr char kRecordCloseFormat[] = "\r\n%s";
+// A section text ends with this line end before its end marker.
+constexpr char kTextLineEnd[] = "\r\n";
+// Record numbers have at least this many digits, zeros in front.
+constexpr size_t kRecordNumberDigits = 8;
 
 // wsprintfA writes at most this many bytes, terminator included.
-constexpr size_t kFormatBound = 1024;
+constexpr size_t kFormatBound = kTxtHeaderBound;
 // A record's fixed bytes (161, plus index digits beyond eight) stay below
 // this; the body buffer reserves it per entry.
 constexpr uint64_t kRecordReserve = 189;
@@ -215,11 +213,28 @@ size_t BodyBufferBytes(const TBCStringDict& dict, uint32_t count) {
   return static_cast<size_t>(bytes);
 }
 
-// Appends the section text when there is one.
-void AppendText(char* body, size_t* used, const char* text, uint32_t length) {
-  if (text == nullptr || length == 0) return;
-  memcpy(body + *used, text, length);
-  *used += length;
+// An entry's text as the writer takes it: none when null or empty.
+std::string_view TextOf(const char* text, uint32_t length) {
+  return text != nullptr && length != 0 ? std::string_view(text, length) : std::string_view();
+}
+
+size_t DigitCount(uint32_t number) {
+  size_t digits = 1;
+  while (number >= 10) {
+    number /= 10;
+    ++digits;
+  }
+  return digits < kRecordNumberDigits ? kRecordNumberDigits : digits;
+}
+
+char* Put(char* out, std::string_view bytes) {
+  if (!bytes.empty()) memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
+}
+
+// The start marker, the text, its line end and the end marker.
+char* PutSection(char* out, std::string_view start, std::string_view text, std::string_view end) {
+  return Put(Put(Put(Put(out, start), text), kTextLineEnd), end);
 }
 
 }  // namespace
@@ -245,6 +260,41 @@ SYSTEMTIME SaveTimeFromUtc(const SYSTEMTIME& utc) {
   t.wMonth = 1;
   ++t.wYear;
   return t;
+}
+
+int FormatTxtHeader(char (&out)[kTxtHeaderBound], const SYSTEMTIME& t) {
+  return wsprintfA(out, kHeaderFormat, kVersion, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                   t.wSecond);
+}
+
+size_t TxtRecordSize(uint32_t number, size_t engLen, size_t chiLen, size_t remarkLen) {
+  const size_t lineEnd = sizeof(kTextLineEnd) - 1;
+  return kRecordMarkerLen + DigitCount(number) + lineEnd + sizeof(kTxtEngStart) - 1 + engLen +
+         lineEnd + sizeof(kTxtEngEnd) - 1 + sizeof(kTxtChiStart) - 1 + chiLen + lineEnd +
+         sizeof(kTxtChiEnd) - 1 + sizeof(kTxtRemarkStart) - 1 + remarkLen + lineEnd +
+         sizeof(kTxtRemarkEnd) - 1;
+}
+
+size_t WriteTxtRecord(char* out, uint32_t number, std::string_view eng, std::string_view chi,
+                      std::string_view remark) {
+  char* p = Put(out, kRecordMarker);
+  const size_t digits = DigitCount(number);
+  for (size_t i = digits; i > 0; --i) {
+    p[i - 1] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  }
+  p = Put(p + digits, kTextLineEnd);
+  p = PutSection(p, kTxtEngStart, eng, kTxtEngEnd);
+  p = PutSection(p, kTxtChiStart, chi, kTxtChiEnd);
+  p = PutSection(p, kTxtRemarkStart, remark, kTxtRemarkEnd);
+  return static_cast<size_t>(p - out);
+}
+
+void AppendTxtRecord(std::string& out, uint32_t number, std::string_view eng,
+                     std::string_view chi, std::string_view remark) {
+  const size_t at = out.size();
+  out.resize(at + TxtRecordSize(number, eng.size(), chi.size(), remark.size()));
+  WriteTxtRecord(&out[at], number, eng, chi, remark);
 }
 
 uint32_t TBCStringDict::LoadFromTXTFileA(const char* path) {
@@ -297,27 +347,21 @@ int32_t TBCStringDict::SaveToTXTFileA(const char* path) {
   size_t used = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const DictEntry& e = entries[i];
-    used += wsprintfA(out + used, kRecordOpenFormat, static_cast<int>(i), kTxtEngStart);
-    AppendText(out, &used, e.eng, e.engLen);
-    used += wsprintfA(out + used, kSectionSwitchFormat, kTxtEngEnd, kTxtChiStart);
-    AppendText(out, &used, e.chi, e.chiLen);
-    used += wsprintfA(out + used, kSectionSwitchFormat, kTxtChiEnd, kTxtRemarkStart);
-    AppendText(out, &used, e.remark, e.remarkLen);
-    used += wsprintfA(out + used, kRecordCloseFormat, kTxtRemarkEnd);
+    used += WriteTxtRecord(out + used, i, TextOf(e.eng, e.engLen), TextOf(e.chi, e.chiLen),
+                           TextOf(e.remark, e.remarkLen));
   }
 
   SYSTEMTIME utc;
   GetSystemTime(&utc);
   const SYSTEMTIME t = SaveTimeFromUtc(utc);
-  char header[kFormatBound];
-  wsprintfA(header, kHeaderFormat, kVersion, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-            t.wSecond);
+  char header[kTxtHeaderBound];
+  FormatTxtHeader(header, t);
 
   // Each write appends; a failed one counts -1. Unsigned sums wrap instead
   // of overflowing.
   uint32_t sum = static_cast<uint32_t>(HookedFileWrite(path, header, -1, 0, OPEN_ALWAYS));
   if (used > 0) sum += static_cast<uint32_t>(HookedFileWrite(path, out, -1, used, OPEN_ALWAYS));
-  sum += static_cast<uint32_t>(HookedFileWrite(path, kFooter, -1, 0, OPEN_ALWAYS));
+  sum += static_cast<uint32_t>(HookedFileWrite(path, kTxtFooter, -1, 0, OPEN_ALWAYS));
   return static_cast<int32_t>(sum);
 }
 

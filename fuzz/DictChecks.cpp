@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dict/TxtForm.h"
 #include "fuzz/FuzzFiles.h"
 
 namespace vemtra {
@@ -109,7 +110,7 @@ bool HoldsMarkerWord(const TBCStringDict& dict) {
   for (uint32_t i = 0; i < dict.entryCount; ++i) {
     const DictEntry& e = dict.entries[i];
     for (const char* text : {e.eng, e.chi, e.remark}) {
-      if (strstr(text, "dravn_res_") != nullptr) return true;
+      if (strstr(text, kTxtMarkerPrefix) != nullptr) return true;
     }
   }
   return false;

@@ -10,6 +10,39 @@
 namespace vemtra {
 namespace fuzz {
 
+// What separates the parts of a fuzz_patch_run input (package, dictionary,
+// replacement files).
+constexpr char kPatchRunPartSeparator[] = "<<PART>>";
+
+// The flag bits of a fuzz_patch_run input's first byte.
+constexpr uint8_t kNoDictionaryPath = 0x01;
+constexpr uint8_t kNoReplacementDir = 0x02;   // an empty ReplacementDir
+constexpr uint8_t kMissingReplacementDir = 0x04;
+constexpr uint8_t kNoCallback = 0x08;
+constexpr uint8_t kMissingDictionary = 0x10;
+constexpr uint8_t kStaleOutput = 0x20;         // an old file at OutputPath
+constexpr uint8_t kDictionaryIsSource = 0x40;  // DictionaryPath names the package
+constexpr uint8_t kOutputIsDictionary = 0x80;  // OutputPath names the dictionary
+
+// The operations of a fuzz_match_edit input, by the number of their first
+// byte (modulo kOperationCount).
+enum Operation : uint8_t {
+  kMatchPiece,
+  kMatchPartOfKey,
+  kAddEntry,
+  kInsertEmpty,
+  kSetEng,
+  kSetChi,
+  kSetRemark,
+  kLookups,
+  kRelease,
+  kLoadText,
+  kTrim,
+  kSaveAndLoad,
+  kReload,
+  kOperationCount
+};
+
 // A cursor over the input bytes. Every read succeeds: once the input is used
 // up, numbers read as 0 and strings as empty, so a decoder never fails.
 class FuzzInput {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/Coding.h"
+
 namespace vemtra {
 namespace fuzz {
 
@@ -27,23 +29,9 @@ const uint8_t kFxfgPatch[4] = {0x00, 0x01, 0x00, 0x01};
 constexpr size_t kFxfgSearchStart = 16;  // bytes into the extra table
 constexpr size_t kFxfgPatchOffset = 12;
 
-uint32_t LittleEndianAt(const Bytes& b, size_t p) {
-  return static_cast<uint32_t>(b[p]) | static_cast<uint32_t>(b[p + 1]) << 8 |
-         static_cast<uint32_t>(b[p + 2]) << 16 | static_cast<uint32_t>(b[p + 3]) << 24;
-}
-
-uint32_t BigEndianAt(const Bytes& b, size_t p) {
-  return static_cast<uint32_t>(b[p]) << 24 | static_cast<uint32_t>(b[p + 1]) << 16 |
-         static_cast<uint32_t>(b[p + 2]) << 8 | static_cast<uint32_t>(b[p + 3]);
-}
-
-uint64_t LittleEndian64At(const Bytes& b, size_t p) {
-  return static_cast<uint64_t>(LittleEndianAt(b, p)) | static_cast<uint64_t>(LittleEndianAt(b, p + 4)) << 32;
-}
-
-void PutLittleEndian(Bytes& b, size_t p, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) b[p + i] = static_cast<uint8_t>(value >> (8 * i));
-}
+uint32_t LittleEndianAt(const Bytes& b, size_t p) { return LoadLE32(&b[p]); }
+uint32_t BigEndianAt(const Bytes& b, size_t p) { return LoadBE32(&b[p]); }
+uint64_t LittleEndian64At(const Bytes& b, size_t p) { return LoadLE64(&b[p]); }
 
 std::string SubtitleKey(uint32_t entryIndex, uint32_t counter, const Bytes& movie, size_t chunk) {
   uint32_t w[10];
@@ -124,8 +112,8 @@ Bytes RebuildMovie(uint32_t entryIndex, const Bytes& movie, TBCStringDict& dict,
     const size_t at = out.size();
     out.insert(out.end(), movie.begin() + p, movie.begin() + p + kTextOffset);
     out.resize(at + kChunkHeadSize + newSize, 0);
-    for (int i = 0; i < 4; ++i) out[at + 4 + i] = static_cast<uint8_t>(newSize >> (24 - 8 * i));
-    PutLittleEndian(out, at + kTextLengthOffset, e->chiLen + 1, 4);
+    StoreBE32(&out[at + 4], newSize);
+    StoreLE32(&out[at + kTextLengthOffset], e->chiLen + 1);
     memcpy(&out[at + kTextOffset], e->chi, e->chiLen);
   });
   out.insert(out.end(), movie.begin() + end, movie.end());
@@ -145,12 +133,12 @@ Bytes RebuildPackage(const Bytes& package, const std::map<std::string, std::stri
     const size_t end = i + 1 < count ? static_cast<size_t>(LittleEndian64At(
                                            package, record + kEntrySize + kDataOffsetField))
                                      : package.size();
-    PutLittleEndian(out, record + kDataOffsetField, out.size(), 8);
+    StoreLE64(&out[record + kDataOffsetField], out.size());
     if (end == start) continue;
     uint32_t sizeWord = 0;
     if (const std::string* file = ReplacementFor(replacements, i, &sizeWord)) {
       out.insert(out.end(), file->begin(), file->end());
-      PutLittleEndian(out, record + kSizeWordField, sizeWord, 4);
+      StoreLE32(&out[record + kSizeWordField], sizeWord);
       continue;
     }
     const Bytes data(package.begin() + start, package.begin() + end);

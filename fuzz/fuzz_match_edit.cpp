@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dict/TBCStringDict.h"
+#include "dict/TxtForm.h"
 #include "fuzz/DictChecks.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzInput.h"
@@ -24,43 +25,23 @@ constexpr uint32_t kMaxOut = 40;
 
 // Keys in ascending byte order: multi-word keys that share a beginning, a
 // key with trailing spaces, and code page 936 keys and translations.
-const char kSortedDictionary[] =
-    "\r\ndravn_res_No.00000000\r\ndravn_res_ENG_Start\r\n\r\ndravn_res_ENG_End\r\n"
-    "dravn_res_CHI_Start\r\nempty key\r\ndravn_res_CHI_End\r\n"
-    "dravn_res_Remark00_Start\r\n\r\ndravn_res_Remark00_End\r\n"
-    "\r\ndravn_res_No.00000001\r\ndravn_res_ENG_Start\r\ngo home\r\ndravn_res_ENG_End\r\n"
-    "dravn_res_CHI_Start\r\nqwert yuiop\r\ndravn_res_CHI_End\r\n"
-    "dravn_res_Remark00_Start\r\nr\r\ndravn_res_Remark00_End\r\n"
-    "\r\ndravn_res_No.00000002\r\ndravn_res_ENG_Start\r\nhello world\r\ndravn_res_ENG_End\r\n"
-    "dravn_res_CHI_Start\r\nabcde fghij\r\ndravn_res_CHI_End\r\n"
-    "dravn_res_Remark00_Start\r\n\r\ndravn_res_Remark00_End\r\n"
-    "\r\ndravn_res_No.00000003\r\ndravn_res_ENG_Start\r\nhello world again\r\ndravn_res_ENG_End\r\n"
-    "dravn_res_CHI_Start\r\n\xd4\xd9\xbc\xfb \xca\xc0\xbd\xe7\r\ndravn_res_CHI_End\r\n"
-    "dravn_res_Remark00_Start\r\n\r\ndravn_res_Remark00_End\r\n"
-    "\r\ndravn_res_No.00000004\r\ndravn_res_ENG_Start\r\nkey with tail   \r\ndravn_res_ENG_End\r\n"
-    "dravn_res_CHI_Start\r\ntail text\r\ndravn_res_CHI_End\r\n"
-    "dravn_res_Remark00_Start\r\n\r\ndravn_res_Remark00_End\r\n"
-    "\r\ndravn_res_No.00000005\r\ndravn_res_ENG_Start\r\n\xc4\xe3\xba\xc3 \xca\xc0\xbd\xe7\r\n"
-    "dravn_res_ENG_End\r\ndravn_res_CHI_Start\r\n\xc4\xe3\xba\xc3\xca\xc0\xbd\xe7\r\n"
-    "dravn_res_CHI_End\r\ndravn_res_Remark00_Start\r\n\r\ndravn_res_Remark00_End\r\n"
-    "\r\n\r\n\r\ndravn_res_All_End\r\n";
-
-enum Operation {
-  kMatchPiece,
-  kMatchPartOfKey,
-  kAddEntry,
-  kInsertEmpty,
-  kSetEng,
-  kSetChi,
-  kSetRemark,
-  kLookups,
-  kRelease,
-  kLoadText,
-  kTrim,
-  kSaveAndLoad,
-  kReload,
-  kOperationCount
-};
+const std::string& SortedDictionary() {
+  static const std::string text = [] {
+    const char* const records[][3] = {
+        {"", "empty key", ""},
+        {"go home", "qwert yuiop", "r"},
+        {"hello world", "abcde fghij", ""},
+        {"hello world again", "\xd4\xd9\xbc\xfb \xca\xc0\xbd\xe7", ""},
+        {"key with tail   ", "tail text", ""},
+        {"\xc4\xe3\xba\xc3 \xca\xc0\xbd\xe7", "\xc4\xe3\xba\xc3\xca\xc0\xbd\xe7", ""},
+    };
+    std::string txt;
+    uint32_t number = 0;
+    for (const auto& r : records) vemtra::AppendTxtRecord(txt, number++, r[0], r[1], r[2]);
+    return txt + vemtra::kTxtFooter;
+  }();
+  return text;
+}
 
 std::string Trimmed(const std::string& s) {
   const size_t first = s.find_first_not_of(' ');
@@ -232,7 +213,7 @@ void RunOperation(TBCStringDict& dict, FuzzInput& in) {
       FUZZ_CHECK(dict.textPool == nullptr && dict.entries == nullptr);
       break;
     case kLoadText:
-      FUZZ_CHECK(dict.LoadFromTXTText(kSortedDictionary) == 6);
+      FUZZ_CHECK(dict.LoadFromTXTText(SortedDictionary().c_str()) == 6);
       break;
     case kTrim:
       Trim(in);
@@ -255,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
   TBCStringDict dict;
   const uint8_t start = in.Byte() % 3;
-  if (start == 1) dict.LoadFromTXTText(kSortedDictionary);
+  if (start == 1) dict.LoadFromTXTText(SortedDictionary().c_str());
   if (start == 2) {
     dict.AddEntry("hello world", "abcde fghij", nullptr);
     dict.AddEntry("  two  words  ", nullptr, "");

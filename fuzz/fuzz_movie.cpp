@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "dict/TBCStringDict.h"
+#include "dict/TxtForm.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/ReferenceModel.h"
 #include "patch/MovieSubtitles.h"
+#include "sample/Usm.h"
 #include "util/ByteBuffer.h"
 
 namespace {
@@ -40,13 +42,7 @@ std::string DictionaryFor(const Bytes& movie, const std::vector<SelectedChunk>& 
   for (const SelectedChunk& chunk : chunks) {
     std::string chi;
     if (!TranslationFor(movie, chunk.offset, &chi)) continue;
-    char number[16];
-    snprintf(number, sizeof number, "%08u", (*records)++);
-    txt += "\r\ndravn_res_No.";
-    txt += number;
-    txt += "\r\ndravn_res_ENG_Start\r\n" + chunk.key + "\r\ndravn_res_ENG_End\r\n";
-    txt += "dravn_res_CHI_Start\r\n" + chi + "\r\ndravn_res_CHI_End\r\n";
-    txt += "dravn_res_Remark00_Start\r\n\r\ndravn_res_Remark00_End\r\n";
+    AppendTxtRecord(txt, (*records)++, chunk.key, chi, "");
   }
   return txt;
 }
@@ -83,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t prefix = size % 5;
   Bytes file(prefix, 0xEE);
   file.insert(file.end(), movie.begin(), movie.end());
-  file.insert(file.end(), {'@', 'S', 'B', 'T', 0, 0, 0, 0x40});
+  sample::AppendUsmChunkHead(file, "@SBT", 0x40);  // a chunk head whose body is missing
   const std::string source = ScratchDir() + "/source.bin";
   FUZZ_CHECK(WriteFileBytes(source, file));
   const std::string out = ScratchDir() + "/streamed.bin";

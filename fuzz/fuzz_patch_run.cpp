@@ -1,7 +1,7 @@
 // Fuzz target: one whole patch run in a scratch directory, on a package, a
 // TXT dictionary and a set of replacement files decoded from the input.
 //
-// Input: one flag byte, then parts separated by kPartSeparator: the package,
+// Input: one flag byte, then parts separated by kPatchRunPartSeparator: the package,
 // the dictionary text, then any number of replacement files, each a kind
 // byte, an entry index byte and the file's bytes.
 //
@@ -28,23 +28,13 @@
 #include "fuzz/ReferenceModel.h"
 #include "patch/PatchRun.h"
 #include "platform/WinApi.h"
+#include "util/Coding.h"
 
 namespace {
 
 using namespace vemtra::fuzz;
 
-const char kPartSeparator[] = "<<PART>>";
 constexpr size_t kMaxReplacementFiles = 16;
-
-// Flag bits of the first input byte.
-constexpr uint8_t kNoDictionaryPath = 0x01;
-constexpr uint8_t kNoReplacementDir = 0x02;   // an empty ReplacementDir
-constexpr uint8_t kMissingReplacementDir = 0x04;
-constexpr uint8_t kNoCallback = 0x08;
-constexpr uint8_t kMissingDictionary = 0x10;
-constexpr uint8_t kStaleOutput = 0x20;         // an old file at OutputPath
-constexpr uint8_t kDictionaryIsSource = 0x40;  // DictionaryPath names the package
-constexpr uint8_t kOutputIsDictionary = 0x80;  // OutputPath names the dictionary
 
 constexpr size_t kHeaderSize = 16;  // of a package
 
@@ -52,11 +42,7 @@ std::vector<std::pair<uint32_t, uint32_t>> g_calls;
 
 void VEMTRA_STDCALL RecordProgress(uint32_t index, uint32_t count) { g_calls.emplace_back(index, count); }
 
-uint32_t U32At(const Bytes& b, size_t p) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | b[p + i];
-  return v;
-}
+uint32_t U32At(const Bytes& b, size_t p) { return vemtra::LoadLE32(&b[p]); }
 
 std::string ReplacementName(uint8_t kind, uint8_t index) {
   char name[64];
@@ -99,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)silenced;
   FuzzInput in(data, size);
   const uint8_t flags = in.Byte();
-  std::vector<std::string> parts = in.SplitRest(kPartSeparator);
+  std::vector<std::string> parts = in.SplitRest(kPatchRunPartSeparator);
   parts.resize(parts.size() < 2 ? 2 : parts.size());
 
   const std::string& dir = ScratchDir();

@@ -23,7 +23,10 @@ constexpr char kSubtitleKeyFormat[] =
 constexpr uint8_t kZeroFill[17] = {};
 
 // Length of a chunk rewritten with a text of chiLen bytes: 8 + S', with
-// S' = ((chiLen + 5) AND NOT 15) + 56. Computed in 64 bits.
+// S' = ((chiLen + 5) AND NOT 15) + 56. Computed in 64 bits. This is the
+// format's rule for a rewritten chunk, not a rounding to be fixed: it leaves
+// 2 to 17 zero bytes after the text, and patched movies depend on exactly
+// these sizes.
 uint64_t RewrittenChunkLength(uint32_t chiLen) {
   return ((uint64_t{chiLen} + 5) & ~uint64_t{15}) + 56 + usm::kHeadSize;
 }
@@ -209,6 +212,8 @@ uint32_t FormatSubtitleKey(uint32_t entryIndex, uint32_t counter,
                                words[4], words[5], words[6], words[7], words[8], words[9]);
   return length > 0 ? static_cast<uint32_t>(length) : 0;
 }
+
+uint64_t RewrittenSubtitleChunkLength(uint32_t chiLen) { return RewrittenChunkLength(chiLen); }
 
 MovieSource MovieInMemory(const uint8_t* data, uint32_t size) {
   return MovieSource{data, size, nullptr, 0, nullptr};

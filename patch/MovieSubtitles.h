@@ -70,6 +70,9 @@ struct SubtitleChunk {
   const DictEntry* translation;
 };
 
+// Length of a chunk (head included) rewritten with a text of chiLen bytes.
+uint64_t RewrittenSubtitleChunkLength(uint32_t chiLen);
+
 // Longest current text handed to a visitor.
 constexpr uint32_t kMaxVisitedTextSize = 65536;
 

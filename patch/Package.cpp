@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/AnsiText.h"
 #include "platform/WinApi.h"
 #include "util/Coding.h"
 
@@ -10,10 +11,7 @@ namespace vemtra {
 
 namespace {
 
-// The FXFG record of the extra table, and the patch of its last four bytes.
-constexpr uint32_t kFxfgRecordSize = 16;
-constexpr uint8_t kFxfgRecord[kFxfgRecordSize] = {'F', 'X', 'F', 'G', 0, 0, 0, 0,
-                                                  0,   0,   0,   0,   0xC9, 0x77, 0x05, 0x00};
+// The patch of the FXFG record's last four bytes.
 constexpr uint32_t kFxfgValueOffset = 12;
 constexpr uint8_t kFxfgPatchedValue[4] = {0x00, 0x01, 0x00, 0x01};
 // The search skips the first 16 bytes of the extra table.
@@ -135,8 +133,14 @@ int FormatReplacementName(char (&out)[kReplacementPathSize], const char* dir, ui
 bool ReplacementNamesFit(const char* dir, uint32_t count) {
   if (count == 0) return true;
   // The s0 and s1 names are the longest, and the last index the widest.
-  const int length = std::snprintf(nullptr, 0, kS0NameFormat, dir, static_cast<int>(count - 1));
-  return length >= 0 && static_cast<uint32_t>(length) < kReplacementPathSize;
+  char name[kReplacementPathSize];
+  const int length =
+      std::snprintf(name, sizeof name, kS0NameFormat, dir, static_cast<int>(count - 1));
+  if (length < 0 || static_cast<uint32_t>(length) >= kReplacementPathSize) return false;
+  // The ANSI file functions take MAX_PATH characters, the terminator included.
+  uint32_t characters = 0;
+  for (const char* p = name; *p != '\0'; p = NextChar(p)) ++characters;
+  return characters <= kMaxReplacementNameChars;
 }
 
 uint32_t ReplacementSizeWord(ReplacementKind kind, uint64_t fileSize) {

@@ -77,6 +77,11 @@ EntryExtent ComputeEntryExtent(ByteBuffer& table, uint32_t index, uint32_t count
 // data offset lies in index order within the package.
 uint32_t FirstInvalidExtent(ByteBuffer& table, uint32_t count, uint64_t sourceSize);
 
+// The FXFG record of the extra table as a package holds it before a run.
+constexpr uint32_t kFxfgRecordSize = 16;
+constexpr uint8_t kFxfgRecord[kFxfgRecordSize] = {'F', 'X', 'F', 'G', 0, 0, 0, 0,
+                                                  0,   0,   0,   0,   0xC9, 0x77, 0x05, 0x00};
+
 // Patches the first FXFG record ("FXFG", eight zero bytes, C9 77 05 00) that
 // starts at least 16 bytes into the extra table (which begins at infoSize)
 // and lies wholly within the table: its last four bytes become 00 01 00 01.
@@ -96,6 +101,10 @@ constexpr ReplacementKind kReplacementSearchOrder[] = {ReplacementKind::kS0, Rep
 
 // Size of the buffer replacement names are formed in, terminator included.
 constexpr uint32_t kReplacementPathSize = 1024;
+// The longest replacement name the run accepts, in characters of the ANSI
+// code page (a double-byte character counts once): the ANSI file functions'
+// limit of MAX_PATH (260) characters, the terminator included.
+constexpr uint32_t kMaxReplacementNameChars = 259;
 
 // A plain replacement's size must stay below this: bit 31 of its size word
 // is the flag.
@@ -108,7 +117,7 @@ int FormatReplacementName(char (&out)[kReplacementPathSize], const char* dir, ui
                           ReplacementKind kind);
 
 // True when every replacement name of a package with count entries fits the
-// name buffer without being cut.
+// name buffer and has at most kMaxReplacementNameChars characters.
 bool ReplacementNamesFit(const char* dir, uint32_t count);
 
 // The size word an entry gets when its data comes from a replacement file of

@@ -20,27 +20,28 @@ enum class PatchOutcome {
   kCountMismatch,  // the index size is not 20 x the sub-file count
 
   // Refused before anything was touched.
-  kNoOutputPath,             // OutputPath null or empty
-  kOutputIsSource,           // OutputPath names the source package
-  kDictionaryIsSource,       // DictionaryPath names the source package
-  kOutputIsDictionary,       // OutputPath names the dictionary file
-  kSourceInReplacementDir,   // the source lies inside (or is) ReplacementDir
-  kOutputInReplacementDir,   // OutputPath lies inside ReplacementDir
-  kReplacementDirIsRoot,     // ReplacementDir is a filesystem root
-  kReplacementDirWildcard,   // ReplacementDir holds '*' or '?'
-  kReplacementDirTooLong,    // a replacement file name would not fit
-  kTableBlockPastEnd,        // the table block runs past the end of the source
-  kTableBlockTooLarge,       // the table block cannot be held in memory
-  kBadDataOffsets,           // data offsets decrease or pass the end of the source
+  kNoOutputPath,            // OutputPath null or empty
+  kOutputIsSource,          // OutputPath names the source package
+  kDictionaryIsSource,      // DictionaryPath names the source package
+  kOutputIsDictionary,      // OutputPath names the dictionary file
+  kSourceInReplacementDir,  // the source lies inside (or is) ReplacementDir
+  kOutputInReplacementDir,  // OutputPath lies inside ReplacementDir
+  kReplacementDirIsRoot,    // ReplacementDir is a filesystem root
+  kReplacementDirWildcard,  // ReplacementDir holds '*' or '?'
+  kReplacementDirTooLong,   // a replacement file name would not fit
+  kTableBlockPastEnd,       // the table block runs past the end of the source
+  kTableBlockTooLarge,      // the table block cannot be held in memory
+  kBadDataOffsets,          // data offsets decrease or pass the end of the source
 
   // Failures during the run; the output is removed.
-  kWriteFailed,             // the output could not be created, written or flushed
-  kSourceReadFailed,        // the source delivered fewer bytes than an extent
-  kReplacementReadFailed,   // a replacement file delivered fewer bytes than its size
-  kReplacementTooLarge,     // a plain replacement file of 2^31 bytes or more
-  kMoveFailed,              // the output could not be moved over the source
-  kOutOfMemory,             // an allocation failed
-  kUnexpectedError,         // any other exception inside the run
+  kWriteFailed,            // the output could not be created, written or flushed
+  kSourceReadFailed,       // the source delivered fewer bytes than an extent
+  kReplacementReadFailed,  // a replacement file exists but did not open or read fully
+  kDictionaryReadFailed,   // the dictionary file exists but did not open or read fully
+  kReplacementTooLarge,    // a plain replacement file of 2^31 bytes or more
+  kMoveFailed,             // the output could not be moved over the source
+  kOutOfMemory,            // an allocation failed
+  kUnexpectedError,        // any other exception inside the run
 };
 
 // What a check or a step of the run gives: nothing when the run goes on,
@@ -59,6 +60,7 @@ struct PatchOutcomeRow {
 
 // One row per outcome, in the enum's order. Each message is shown in UTF-8
 // above its row.
+// clang-format off
 inline constexpr PatchOutcomeRow kPatchOutcomeRows[] = {
     {PatchOutcome::kPatched, nullptr, "patched"},
     // 致命错误：来源pc_rpkg文件头标记非法！
@@ -147,6 +149,11 @@ inline constexpr PatchOutcomeRow kPatchOutcomeRows[] = {
      "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xB6\xC1\xC8\xA1\xCC\xE6\xBB\xBB\xCE\xC4\xBC\xFE\xCA\xA7"
      "\xB0\xDC\xA3\xA1\n",
      "a replacement file could not be read completely"},
+    // 致命错误：读取字典文件失败！
+    {PatchOutcome::kDictionaryReadFailed,
+     "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xB6\xC1\xC8\xA1\xD7\xD6\xB5\xE4\xCE\xC4\xBC\xFE"
+     "\xCA\xA7\xB0\xDC\xA3\xA1\n",
+     "the dictionary file exists but could not be opened or read completely"},
     // 致命错误：替换文件过大（必须小于2GB）！
     {PatchOutcome::kReplacementTooLarge,
      "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xCC\xE6\xBB\xBB\xCE\xC4\xBC\xFE\xB9\xFD\xB4\xF3\xA3\xA8"
@@ -167,14 +174,16 @@ inline constexpr PatchOutcomeRow kPatchOutcomeRows[] = {
      "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xB7\xA2\xC9\xFA\xC4\xDA\xB2\xBF\xB4\xED\xCE\xF3\xA3\xA1\n",
      "unexpected internal error"},
 };
+// clang-format on
 
 inline constexpr size_t kPatchOutcomeCount = sizeof kPatchOutcomeRows / sizeof kPatchOutcomeRows[0];
 
 // The row of outcome; an outcome outside the enum gets kUnexpectedError's.
 constexpr const PatchOutcomeRow& PatchOutcomeRowOf(PatchOutcome outcome) {
   const size_t at = static_cast<size_t>(outcome);
-  return kPatchOutcomeRows[at < kPatchOutcomeCount ? at
-                                                   : static_cast<size_t>(PatchOutcome::kUnexpectedError)];
+  return kPatchOutcomeRows[at < kPatchOutcomeCount
+                               ? at
+                               : static_cast<size_t>(PatchOutcome::kUnexpectedError)];
 }
 
 // The code page 936 fatal message the run prints for outcome, or null for

@@ -1,6 +1,6 @@
 // Layout of the CRI USM chunk fields that the subtitle walk reads and
-// writes, and the byte-order helpers for them. No other field of a movie is
-// interpreted.
+// writes (their byte order comes from util/Coding.h). No other field of a
+// movie is interpreted.
 #ifndef VEMTRA_PATCH_USMCHUNK_H_
 #define VEMTRA_PATCH_USMCHUNK_H_
 

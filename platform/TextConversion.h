@@ -10,9 +10,11 @@
 
 namespace vemtra {
 
-// Encoding names as iconv spells them. On Windows "UTF-8" and "CP" followed
-// by a code page number are understood; the encodings must keep ASCII as it
-// is.
+// Encoding names as iconv spells them. On Windows "UTF-8", "CP" or
+// "WINDOWS-" followed by a code page number, "ISO-8859-" with its part and
+// the common names of the double-byte code pages (GBK, GB2312, BIG5,
+// SHIFT_JIS, EUC-JP, EUC-KR, ...) are understood, in any case; the
+// encodings must keep ASCII as it is.
 constexpr char kEncodingCp936[] = "CP936";
 constexpr char kEncodingUtf8[] = "UTF-8";
 

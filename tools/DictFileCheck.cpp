@@ -11,6 +11,7 @@ namespace vemtra {
 CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& dict,
                                       bool allowBinary) {
   CheckedDictionary checked;
+  checked.path = path;
   uint8_t head[kBinFormatNumberBytes] = {};
   uint32_t got = 0;
   FileRegionRead(path.c_str(), 0, kBinFormatNumberBytes, head, &got);
@@ -30,13 +31,14 @@ CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& di
     return checked;
   }
   ScratchFile scratch;
-  checked.report = CheckTxtDictionary(text.data(), text.size() - 1, dict,
-                                      scratch.path());
+  checked.report = CheckTxtDictionary(text.data(), text.size() - 1, dict, scratch.path());
+  checked.lines = CheckDictionaryLines(std::string_view(text.data(), text.size() - 1), dict);
   return checked;
 }
 
 bool HasDictionaryProblems(const CheckedDictionary& checked) {
-  return checked.state != DictionaryFileState::kNoPath && checked.report.HasProblems();
+  return checked.state != DictionaryFileState::kNoPath &&
+         (checked.report.HasProblems() || checked.lines.HasProblems());
 }
 
 }  // namespace vemtra

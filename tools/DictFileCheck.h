@@ -9,15 +9,18 @@
 #include "dict/TBCStringDict.h"
 #include "patch/RunDictionary.h"
 #include "tools/DictCheck.h"
+#include "tools/DictLineCheck.h"
 
 namespace vemtra {
 
 // A dictionary file as the checks saw it.
 struct CheckedDictionary {
-  bool binary = false;  // read in the binary form
+  bool binary = false;                                       // read in the binary form
   DictionaryFileState state = DictionaryFileState::kNoPath;  // the TXT form's read
   uint64_t fileSize = 0;
   DictCheckReport report;
+  std::string path;
+  DictLineReport lines;  // the TXT form read line by line
 };
 
 // Reads the dictionary at path into dict and checks it: in the binary form
@@ -27,7 +30,7 @@ CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& di
                                       bool allowBinary);
 
 // True when the checked dictionary would leave a translation silently
-// unapplied.
+// unapplied or put wrong text into the game (warnings aside).
 bool HasDictionaryProblems(const CheckedDictionary& checked);
 
 }  // namespace vemtra

@@ -5,7 +5,9 @@
 #include <random>
 #include <system_error>
 
+#include "platform/HostSystem.h"
 #include "platform/WinApi.h"
+#include "util/FileRegion.h"
 
 namespace vemtra {
 
@@ -16,21 +18,14 @@ constexpr int kScratchNameAttempts = 100;
 
 }  // namespace
 
-bool PathExists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::symlink_status(path, error).type() !=
-         std::filesystem::file_type::not_found && !error;
-}
+// Through the system's own narrow functions, so that paths in the ANSI code
+// page work on Windows too.
+bool PathExists(const std::string& path) { return QueryPath(path.c_str()).exists; }
 
 std::vector<std::string> ListDirectory(const std::string& dir, bool* exists) {
   std::vector<std::string> names;
-  std::error_code error;
-  *exists = std::filesystem::is_directory(dir, error) && !error;
-  if (!*exists) return names;
-  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
-       it.increment(error)) {
-    names.push_back(it->path().filename().string());
-  }
+  *exists = QueryPath(dir.c_str(), true).isDirectory && ListDirectoryNames(dir.c_str(), &names);
+  if (!*exists) names.clear();
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -50,5 +45,39 @@ std::string ScratchFilePath() {
 }
 
 ScratchFile::~ScratchFile() { DeleteFileA(path_.c_str()); }
+
+FileRead ReadWholeFile(const std::string& path, std::string* text) {
+  text->clear();
+  const uint64_t size = FileRegionRead(path.c_str(), 0, 0, nullptr);
+  if (size == kFileRegionNoFile) return FileRead::kMissing;
+  if (size > kMaxToolFileBytes) return FileRead::kTooLarge;
+  if (size == 0) return FileRead::kRead;
+  text->resize(static_cast<size_t>(size));
+  uint32_t got = 0;
+  FileRegionRead(path.c_str(), 0, size, &(*text)[0], &got);
+  if (got != size) {
+    text->clear();
+    return FileRead::kUnreadable;
+  }
+  return FileRead::kRead;
+}
+
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  // CREATE_NEW: a file that is there already is never touched.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  // One write per piece keeps each count within 32 bits.
+  constexpr size_t kPiece = size_t{1} << 30;
+  for (size_t at = 0; ok && at < bytes.size(); at += kPiece) {
+    const DWORD n = static_cast<DWORD>(bytes.size() - at < kPiece ? bytes.size() - at : kPiece);
+    DWORD written = 0;
+    ok = WriteFile(file, bytes.data() + at, n, &written, nullptr) && written == n;
+  }
+  ok = CloseHandle(file) && ok;
+  if (!ok) DeleteFileA(path.c_str());
+  return ok;
+}
 
 }  // namespace vemtra

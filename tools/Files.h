@@ -1,8 +1,12 @@
-// Files: small file-system helpers of the tools.
+// Files: small file-system helpers of the tools, and whole-file reads and
+// writes of their own files (PO files, subtitle files) through the same file
+// functions as the library.
 #ifndef VEMTRA_TOOLS_FILES_H_
 #define VEMTRA_TOOLS_FILES_H_
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vemtra {
@@ -30,6 +34,18 @@ class ScratchFile {
  private:
   std::string path_;
 };
+
+// The largest file the tools read whole.
+constexpr uint64_t kMaxToolFileBytes = 200000000;
+
+enum class FileRead { kRead, kMissing, kTooLarge, kUnreadable };
+
+// Reads the whole file at path into *text. Throws std::bad_alloc.
+FileRead ReadWholeFile(const std::string& path, std::string* text);
+
+// Creates a new file at path (refused when a file is there) holding bytes.
+// Returns false, leaving no file behind, when it cannot.
+bool WriteNewFile(const std::string& path, std::string_view bytes);
 
 }  // namespace vemtra
 

@@ -26,11 +26,11 @@ enum class ListingFailure {
 
 // What an entry's data is.
 enum class ListedContent {
-  kEmpty,           // an empty extent
-  kOther,           // data that is no movie
-  kMovie,           // a movie; selectedChunks tells its subtitle chunks
+  kEmpty,            // an empty extent
+  kOther,            // data that is no movie
+  kMovie,            // a movie; selectedChunks tells its subtitle chunks
   kUnreadableMovie,  // a movie whose chunks cannot be walked
-  kInvalidExtent,   // its data offsets decrease or pass the end
+  kInvalidExtent,    // its data offsets decrease or pass the end
 };
 
 struct ListedEntry {

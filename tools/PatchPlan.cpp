@@ -1,7 +1,10 @@
 #include "tools/PatchPlan.h"
 
+#include <cstring>
+
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
+#include "patch/UsmChunk.h"
 #include "patch/ReplacementChoice.h"
 #include "patch/RunPaths.h"
 #include "util/ByteBuffer.h"
@@ -20,17 +23,25 @@ void NoteFailure(PatchPlan& plan, PatchOutcome outcome) {
   if (plan.verdict == PatchOutcome::kPatched) plan.verdict = outcome;
 }
 
-// Marks the dictionary entries the walk applies.
+// Marks the dictionary entries the walk applies; counts the chunks by
+// translation status and the bytes the rewrite adds to the movie.
 struct UseMarker {
   TBCStringDict* dict;
   std::vector<bool>* used;
+  TranslationCounts* status;
+  int64_t growth;
 };
 
 void MarkTranslation(void* context, const SubtitleChunk& chunk) {
-  const UseMarker& marker = *static_cast<UseMarker*>(context);
-  if (chunk.translation == nullptr) return;
-  const size_t index = static_cast<size_t>(chunk.translation - marker.dict->entries);
+  UseMarker& marker = *static_cast<UseMarker*>(context);
+  const DictEntry* translation = chunk.translation;
+  marker.status->Add(StatusOfChunk(
+      std::string_view(reinterpret_cast<const char*>(chunk.text), chunk.textLength), translation));
+  if (translation == nullptr) return;
+  const size_t index = static_cast<size_t>(translation - marker.dict->entries);
   if (index < marker.used->size()) (*marker.used)[index] = true;
+  marker.growth += static_cast<int64_t>(RewrittenSubtitleChunkLength(translation->chiLen)) -
+                   static_cast<int64_t>(uint64_t{chunk.size} + usm::kHeadSize);
 }
 
 void PlanReplacement(PatchPlan& plan, const ReplacementChoice& choice, PlannedEntry& entry) {
@@ -52,7 +63,7 @@ void PlanCopy(PatchPlan& plan, const char* source, uint32_t index, const EntryEx
   if (readFailed) NoteFailure(plan, PatchOutcome::kSourceReadFailed);
   if (!movie) return;
   entry.action = PlannedAction::kMovie;
-  UseMarker marker{&dict, &plan.dictEntryUsed};
+  UseMarker marker{&dict, &plan.dictEntryUsed, &entry.status, 0};
   MovieSubtitleStats stats{0, 0};
   const TransferStatus status =
       WalkMovieSubtitles(index, MovieInFile(source, entry.sourceOffset, entry.length, window),
@@ -60,6 +71,8 @@ void PlanCopy(PatchPlan& plan, const char* source, uint32_t index, const EntryEx
   if (status != TransferStatus::kOk) NoteFailure(plan, PatchOutcome::kSourceReadFailed);
   entry.selected = stats.selected;
   entry.translated = stats.translated;
+  plan.unchangedChunks += entry.status.unchanged;
+  plan.outputSize += static_cast<uint64_t>(marker.growth);
 }
 
 void PlanEntries(PatchPlan& plan, const char* source, const char* dir, PackageIndex& index,
@@ -91,14 +104,18 @@ void PlanEntries(PatchPlan& plan, const char* source, const char* dir, PackageIn
         break;
       case PlannedAction::kReplaced:
         ++plan.replaced;
+        plan.outputSize += entry.replacementSize;
         break;
       case PlannedAction::kCopied:
         ++plan.copied;
+        plan.outputSize += entry.length;
         break;
       case PlannedAction::kMovie:
         ++plan.movies;
+        plan.outputSize += entry.length;
         plan.selectedChunks += entry.selected;
         plan.translatedChunks += entry.translated;
+        plan.subtitles.Add(entry.status);
         break;
     }
     plan.entries.push_back(entry);
@@ -202,6 +219,7 @@ PatchPlan PlanPatch(const char* sourcePath, const char* replacementDir,
     plan.verdict = *refusal;
     return plan;
   }
+  plan.outputSize = kPackageHeaderSize + index.table.size;
   PlanEntries(plan, sourcePath, dir, index, dict);
   if (dir != nullptr) FindUnusedReplacements(plan, dir, dirNames);
   return plan;

@@ -13,6 +13,7 @@
 #include "dict/TBCStringDict.h"
 #include "patch/Package.h"
 #include "patch/PatchOutcome.h"
+#include "tools/TranslationStatus.h"
 
 namespace vemtra {
 
@@ -33,7 +34,8 @@ struct PlannedEntry {
   ReplacementKind kind;     // kReplaced: the file's kind
   uint64_t replacementSize;  // kReplaced: the file's size
   uint32_t selected;        // kMovie: subtitle chunks selected
-  uint32_t translated;      // kMovie: of those, the ones with a translation
+  uint32_t translated;      // kMovie: of those, the ones rewritten with a translation
+  TranslationCounts status;  // kMovie: the selected chunks by translation status
 };
 
 // Why a file in the replacement directory is not used.
@@ -72,7 +74,13 @@ struct PatchPlan {
   uint32_t movies = 0;
   uint32_t empty = 0;
   uint32_t selectedChunks = 0;
-  uint32_t translatedChunks = 0;
+  uint32_t translatedChunks = 0;  // rewritten with a translation, equal texts included
+  // Of the translated chunks, those whose translation equals their current
+  // text (subtitles.unchanged).
+  uint32_t unchangedChunks = 0;
+  TranslationCounts subtitles;  // every movie's chunks by translation status
+  // The size of the output the run writes (when the table was read).
+  uint64_t outputSize = 0;
 };
 
 // Plans a run over the package at sourcePath with the replacement directory

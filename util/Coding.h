@@ -66,28 +66,25 @@ inline void StoreBE64(uint8_t* p, uint64_t value) {
 
 namespace internal {
 
-// Appends value to out as store writes it: N bytes, one element each.
-template <int N, typename Bytes, typename Value>
-void AppendCoded(Bytes& out, Value value, void (*store)(uint8_t*, Value)) {
-  uint8_t encoded[N];
+// Appends value to out as store writes it, one element per byte.
+template <typename Bytes, typename Value>
+void Put(Bytes& out, Value value, void (*store)(uint8_t*, Value)) {
+  uint8_t encoded[sizeof(Value)];
   store(encoded, value);
   for (uint8_t byte : encoded) out.push_back(static_cast<typename Bytes::value_type>(byte));
 }
 
 }  // namespace internal
 
-template <typename Bytes>
-void AppendLE16(Bytes& out, uint16_t v) { internal::AppendCoded<2>(out, v, StoreLE16); }
-template <typename Bytes>
-void AppendBE16(Bytes& out, uint16_t v) { internal::AppendCoded<2>(out, v, StoreBE16); }
-template <typename Bytes>
-void AppendLE32(Bytes& out, uint32_t v) { internal::AppendCoded<4>(out, v, StoreLE32); }
-template <typename Bytes>
-void AppendBE32(Bytes& out, uint32_t v) { internal::AppendCoded<4>(out, v, StoreBE32); }
-template <typename Bytes>
-void AppendLE64(Bytes& out, uint64_t v) { internal::AppendCoded<8>(out, v, StoreLE64); }
-template <typename Bytes>
-void AppendBE64(Bytes& out, uint64_t v) { internal::AppendCoded<8>(out, v, StoreBE64); }
+// Appends to a byte container (std::vector<uint8_t>, std::string, ...).
+// clang-format off
+template <class B> void AppendLE16(B& out, uint16_t v) { internal::Put(out, v, StoreLE16); }
+template <class B> void AppendBE16(B& out, uint16_t v) { internal::Put(out, v, StoreBE16); }
+template <class B> void AppendLE32(B& out, uint32_t v) { internal::Put(out, v, StoreLE32); }
+template <class B> void AppendBE32(B& out, uint32_t v) { internal::Put(out, v, StoreBE32); }
+template <class B> void AppendLE64(B& out, uint64_t v) { internal::Put(out, v, StoreLE64); }
+template <class B> void AppendBE64(B& out, uint64_t v) { internal::Put(out, v, StoreBE64); }
+// clang-format on
 
 }  // namespace vemtra
 

@@ -30,20 +30,41 @@ std::string TerminalEncoding() {
   return codeset;
 }
 
+// The text in the terminal's encoding on standard output. Bytes that do not
+// convert pass as '?'; without a converter, all pass.
+void WriteConverted(const char* text, size_t len) {
+  ConvertedText shown{std::string(text, len), true};
+  ConvertText(std::string_view(text, len), kEncodingCp936, TerminalEncoding().c_str(), "?", &shown);
+  fwrite(shown.text.data(), 1, shown.text.size(), stdout);
+  fflush(stdout);
+}
+
 }  // namespace
 
 void ConsoleWriteCp936(const char* text, size_t len) {
   if (text == nullptr || len == 0) return;
+  void* context = nullptr;
+  if (const ConsoleSink sink = CurrentConsoleSink(&context)) {
+    sink(context, text, len);
+    return;
+  }
   if (isatty(STDOUT_FILENO)) {
-    // Bytes that do not convert pass as '?'; without a converter, all pass.
-    ConvertedText shown{std::string(text, len), true};
-    ConvertText(std::string_view(text, len), kEncodingCp936, TerminalEncoding().c_str(), "?",
-                &shown);
-    fwrite(shown.text.data(), 1, shown.text.size(), stdout);
+    WriteConverted(text, len);
   } else {
     fwrite(text, 1, len, stdout);
+    fflush(stdout);
   }
-  fflush(stdout);
+}
+
+void WriteCp936ForLocale(const char* text, size_t len) {
+  if (text == nullptr || len == 0) return;
+  const std::string encoding = TerminalEncoding();
+  if (encoding == "GBK" || encoding == "CP936" || encoding == "GB2312") {
+    fwrite(text, 1, len, stdout);
+    fflush(stdout);
+  } else {
+    WriteConverted(text, len);
+  }
 }
 
 }  // namespace vemtra

@@ -5,13 +5,13 @@
 //
 // Redirected output (a file or a pipe) receives the bytes as the C runtime's
 // standard output would have written them (a line feed becomes CR LF while
-// that stream is in text mode), in one WriteFile per text. A pipe is never
-// waited on: a host may read it only after the call, so only what its buffer
-// can take at once is written and the rest is dropped.
+// that stream is in text mode), each text in one write of the runtime's
+// descriptor. A Windows pipe is never waited on: a host may read it only
+// after the call, so only what its buffer can take at once is written and the
+// rest is dropped.
 #include "platform/Console.h"
 #include "platform/WinApi.h"
 
-#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 
@@ -27,7 +27,8 @@ constexpr UINT kChineseCodePage = 936;
 // it cannot be converted or written, so that the caller falls back to bytes.
 bool WriteConsoleFromCp936(HANDLE handle, const char* text, size_t len) {
   if (len > 0x7FFFFFFF) return false;
-  const int chars = MultiByteToWideChar(kChineseCodePage, 0, text, static_cast<int>(len), nullptr, 0);
+  const int chars =
+      MultiByteToWideChar(kChineseCodePage, 0, text, static_cast<int>(len), nullptr, 0);
   if (chars <= 0) return false;
   std::wstring wide(static_cast<size_t>(chars), L'\0');
   MultiByteToWideChar(kChineseCodePage, 0, text, static_cast<int>(len), &wide[0], chars);
@@ -63,8 +64,9 @@ typedef LONG(WINAPI* QueryInformationFileFunction)(HANDLE, PipeStatusBlock*, voi
 // (Wine reports 0 always). The call is looked up at run time so that the DLL
 // imports nothing from ntdll.
 DWORD PipeRoom(HANDLE handle) {
-  static const QueryInformationFileFunction query = reinterpret_cast<QueryInformationFileFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
+  static const QueryInformationFileFunction query =
+      reinterpret_cast<QueryInformationFileFunction>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationFile")));
   if (query == nullptr) return 0;
   PipeStatusBlock status;
   PipeLocalInformation info;
@@ -73,66 +75,62 @@ DWORD PipeRoom(HANDLE handle) {
   return info.writeQuotaAvailable;
 }
 
-// Writes to a pipe without waiting: at once when its buffer has room for all
-// of it, otherwise with the handle in non-blocking mode for this one write,
-// in which a byte-mode pipe takes what fits (Windows) or nothing (Wine).
-// When the mode cannot be changed, nothing is written.
-void WriteToPipe(HANDLE handle, const char* bytes, DWORD count) {
-  DWORD written = 0;
-  if (PipeRoom(handle) >= count) {
-    WriteFile(handle, bytes, count, &written, nullptr);
-    return;
-  }
+// Writes through the C runtime's descriptor fd, whose handle is a pipe,
+// without waiting: at once when the pipe's buffer has room for all of it,
+// otherwise with the handle in non-blocking mode for this one write, in which
+// a byte-mode pipe takes what fits (Windows) or nothing (Wine). A pipe that is
+// not a Windows pipe (Wine's pipes to Unix programs, whose wait mode cannot be
+// read) is written to like a file.
+void WriteToPipe(HANDLE handle, int fd, const char* text, unsigned len) {
+  // In text mode each line feed gains a carriage return.
+  DWORD needed = len;
+  for (unsigned i = 0; i < len; ++i) needed += text[i] == '\n' ? 1 : 0;
   DWORD state = 0;
-  if (!GetNamedPipeHandleStateA(handle, &state, nullptr, nullptr, nullptr, nullptr, 0)) return;
-  if ((state & PIPE_NOWAIT) != 0) {
-    WriteFile(handle, bytes, count, &written, nullptr);
+  if (PipeRoom(handle) >= needed ||
+      !GetNamedPipeHandleStateA(handle, &state, nullptr, nullptr, nullptr, nullptr, 0) ||
+      (state & PIPE_NOWAIT) != 0) {
+    _write(fd, text, len);
     return;
   }
   DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
   if (!SetNamedPipeHandleState(handle, &mode, nullptr, nullptr)) return;
-  WriteFile(handle, bytes, count, &written, nullptr);
+  _write(fd, text, len);
   mode = PIPE_READMODE_BYTE | PIPE_WAIT;
   SetNamedPipeHandleState(handle, &mode, nullptr, nullptr);
 }
 
-// True when the C runtime's standard output stream translates line feeds.
-bool StdoutInTextMode() {
-  const int fd = _fileno(stdout);
-  const int mode = _setmode(fd, _O_BINARY);
-  if (mode == -1) return false;
-  _setmode(fd, mode);
-  return (mode & _O_TEXT) != 0;
-}
-
-// Writes to the file or pipe behind standard output's descriptor.
+// Writes to the file or pipe behind the C runtime's standard output
+// descriptor with one call of its _write: the bytes, the line-feed
+// translation in text mode and the appending are the runtime's, as they were
+// when the text went through its stdout stream, without that stream's
+// character-by-character writes to unbuffered devices (NUL).
 void WriteRedirected(const char* text, size_t len) {
-  const intptr_t osHandle = _get_osfhandle(_fileno(stdout));
-  if (osHandle == -1 || osHandle == -2) return;  // no standard output: nothing to write to
+  const int fd = _fileno(stdout);
+  const intptr_t osHandle = _get_osfhandle(fd);
+  if (osHandle == -1 || osHandle == -2) return;       // no standard output: nothing to write to
+  const unsigned count = static_cast<unsigned>(len);  // texts are short
   const HANDLE handle = reinterpret_cast<HANDLE>(osHandle);
-  std::string bytes;
-  if (StdoutInTextMode()) {
-    bytes.reserve(len + 8);
-    for (size_t i = 0; i < len; ++i) {
-      if (text[i] == '\n') bytes.push_back('\r');
-      bytes.push_back(text[i]);
-    }
-  } else {
-    bytes.assign(text, len);
-  }
-  const DWORD count = static_cast<DWORD>(bytes.size());  // texts are short
   if (GetFileType(handle) == FILE_TYPE_PIPE) {
-    WriteToPipe(handle, bytes.data(), count);
+    WriteToPipe(handle, fd, text, count);
     return;
   }
   fflush(stdout);  // keep the stream's earlier buffered output first
-  DWORD written = 0;
-  WriteFile(handle, bytes.data(), count, &written, nullptr);
+  _write(fd, text, count);
 }
 
 }  // namespace
 
 void ConsoleWriteCp936(const char* text, size_t len) {
+  if (text == nullptr || len == 0) return;
+  void* context = nullptr;
+  if (const ConsoleSink sink = CurrentConsoleSink(&context)) {
+    sink(context, text, len);
+    return;
+  }
+  WriteCp936ForLocale(text, len);
+}
+
+void WriteCp936ForLocale(const char* text, size_t len) {
   if (text == nullptr || len == 0) return;
   const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;

@@ -1,9 +1,10 @@
 // The runtime's long-lived state is reached through link-time wrappers
 // (-Wl,--wrap, see the DLL's link options): around the runtime's own mutex
-// and thread-local key functions, and around the DLL's import of
-// CreateSemaphoreW, which only the runtime calls (the unwinder creates its
-// mutex's semaphore directly). Each wrapper calls the real function and keeps
-// a note of what it created, so that detach can release what is still there.
+// and thread-local key functions, and around the DLL's imports of
+// CreateSemaphoreW, TlsAlloc and TlsFree, which only the runtime calls (the
+// unwinder and the emulated thread-local storage call them directly). Each
+// wrapper calls the real function and keeps a note of what it created, so
+// that detach can release what is still there.
 #include "platform/ModuleRuntime.h"
 
 #include <string.h>
@@ -30,9 +31,14 @@ int __real___gthr_win32_key_create(RuntimeKey* key, KeyDestructor destructor);
 int __real___gthr_win32_key_delete(RuntimeKey key);
 
 typedef HANDLE(WINAPI* CreateSemaphoreFunction)(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR);
-// The DLL's import slot of CreateSemaphoreW and the wrapper that stands in
-// for it (symbol names as the linker spells them).
-extern CreateSemaphoreFunction const realCreateSemaphore __asm__("___real__imp__CreateSemaphoreW@16");
+typedef DWORD(WINAPI* TlsAllocFunction)();
+typedef BOOL(WINAPI* TlsFreeFunction)(DWORD);
+// The DLL's import slots of these functions (symbol names as the linker
+// spells them); the wrappers that stand in for them are defined below.
+extern CreateSemaphoreFunction const realCreateSemaphore __asm__(
+    "___real__imp__CreateSemaphoreW@16");
+extern TlsAllocFunction const realTlsAlloc __asm__("___real__imp__TlsAlloc@0");
+extern TlsFreeFunction const realTlsFree __asm__("___real__imp__TlsFree@4");
 }
 
 namespace __gnu_cxx {
@@ -68,6 +74,9 @@ int g_keyCount = 0;
 // Semaphores the runtime created and has not closed through a mutex's destroy.
 HANDLE g_semaphores[kMaxNotes];
 int g_semaphoreCount = 0;
+// Thread-local slots the runtime took and has not given back.
+DWORD g_slots[kMaxNotes];
+int g_slotCount = 0;
 
 // The start of the module's unwind section in memory, or null.
 const void* FindUnwindSection(HMODULE module) {
@@ -100,6 +109,17 @@ void Forget(T* list, int* count, T value) {
   }
 }
 
+DWORD WINAPI AllocNotedSlot() {
+  const DWORD slot = realTlsAlloc();
+  if (slot != TLS_OUT_OF_INDEXES && g_slotCount < kMaxNotes) g_slots[g_slotCount++] = slot;
+  return slot;
+}
+
+BOOL WINAPI FreeNotedSlot(DWORD slot) {
+  Forget(g_slots, &g_slotCount, slot);
+  return realTlsFree(slot);
+}
+
 HANDLE WINAPI CreateNotedSemaphore(LPSECURITY_ATTRIBUTES attributes, LONG initial, LONG maximum,
                                    LPCWSTR name) {
   const HANDLE semaphore = realCreateSemaphore(attributes, initial, maximum, name);
@@ -128,7 +148,7 @@ void DetachModuleRuntime() {
   __gnu_cxx::__freeres();
   // The calling thread's values go to their destructors (the others' threads
   // have ended or keep theirs); a key reads as invalid afterwards, so a later
-  // delete by the runtime itself does nothing.
+  // delete by the runtime itself does nothing. Its slot is freed below.
   for (int i = 0; i < g_keyCount; ++i) {
     const RuntimeKey key = *g_keys[i].key;
     void* value = TlsGetValue(key);
@@ -136,7 +156,6 @@ void DetachModuleRuntime() {
       TlsSetValue(key, nullptr);
       g_keys[i].destructor(value);
     }
-    TlsFree(key);
     *g_keys[i].key = TLS_OUT_OF_INDEXES;
   }
   g_keyCount = 0;
@@ -147,6 +166,10 @@ void DetachModuleRuntime() {
   g_mutexCount = 0;
   for (int i = 0; i < g_semaphoreCount; ++i) CloseHandle(g_semaphores[i]);
   g_semaphoreCount = 0;
+  // The emulated thread-local storage keeps its slot for good; the loader has
+  // already run its destructors for this thread.
+  for (int i = 0; i < g_slotCount; ++i) realTlsFree(g_slots[i]);
+  g_slotCount = 0;
 }
 
 }  // namespace vemtra
@@ -187,7 +210,11 @@ int __wrap___gthr_win32_key_delete(RuntimeKey key) {
   return __real___gthr_win32_key_delete(key);
 }
 
-extern CreateSemaphoreFunction const wrappedCreateSemaphore
-    __asm__("___wrap__imp__CreateSemaphoreW@16") = &vemtra::CreateNotedSemaphore;
+extern CreateSemaphoreFunction const wrappedCreateSemaphore __asm__(
+    "___wrap__imp__CreateSemaphoreW@16") = &vemtra::CreateNotedSemaphore;
+extern TlsAllocFunction const wrappedTlsAlloc __asm__("___wrap__imp__TlsAlloc@0") =
+    &vemtra::AllocNotedSlot;
+extern TlsFreeFunction const wrappedTlsFree __asm__("___wrap__imp__TlsFree@4") =
+    &vemtra::FreeNotedSlot;
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "platform/WinApi.h"
@@ -14,19 +15,56 @@ namespace vemtra {
 namespace {
 
 constexpr char kCodePagePrefix[] = "CP";
-constexpr size_t kCodePagePrefixLength = sizeof kCodePagePrefix - 1;
+constexpr char kWindowsPrefix[] = "WINDOWS-";
+constexpr char kIsoLatinPrefix[] = "ISO-8859-";
+// ISO 8859 part n is code page kIsoLatinBase + n.
+constexpr UINT kIsoLatinBase = 28590;
 
-// The code page an encoding name stands for, or 0 when it names none.
-UINT CodePageOf(const char* name) {
-  if (strcmp(name, kEncodingUtf8) == 0) return CP_UTF8;
-  if (strncmp(name, kCodePagePrefix, kCodePagePrefixLength) != 0) return 0;
-  UINT codePage = 0;
-  const char* digits = name + kCodePagePrefixLength;
-  for (const char* p = digits; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9' || codePage > 0xFFFF) return 0;
-    codePage = codePage * 10 + static_cast<UINT>(*p - '0');
+// Charset names as files (PO headers) spell them, for code pages that go by
+// a name; upper case.
+struct NamedCodePage {
+  const char* name;
+  UINT codePage;
+};
+constexpr NamedCodePage kNamedCodePages[] = {
+    {"UTF-8", CP_UTF8},   {"UTF8", CP_UTF8},     {"US-ASCII", 20127}, {"ASCII", 20127},
+    {"GBK", 936},         {"GB2312", 936},       {"EUC-CN", 936},
+    {"BIG5", 950},        {"SHIFT_JIS", 932},    {"SJIS", 932},       {"EUC-JP", 20932},
+    {"EUC-KR", 51949},    {"UHC", 949},          {"KOI8-R", 20866},   {"KOI8-U", 21866},
+};
+
+// The decimal number that digits holds, or 0 (none, or above 65535).
+UINT NumberOf(const std::string& digits) {
+  UINT n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9' || n > 0xFFFF) return 0;
+    n = n * 10 + static_cast<UINT>(c - '0');
   }
-  return *digits != '\0' && IsValidCodePage(codePage) ? codePage : 0;
+  return n;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The code page an encoding name stands for, or 0 when it names none:
+// "CP" or "WINDOWS-" with a number, "ISO-8859-" with a part number, or a
+// name of the table above, in any case.
+UINT CodePageOf(const char* name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  UINT codePage = 0;
+  for (const NamedCodePage& named : kNamedCodePages) {
+    if (upper == named.name) codePage = named.codePage;
+  }
+  if (StartsWith(upper, kCodePagePrefix)) codePage = NumberOf(upper.substr(strlen(kCodePagePrefix)));
+  if (StartsWith(upper, kWindowsPrefix)) codePage = NumberOf(upper.substr(strlen(kWindowsPrefix)));
+  if (StartsWith(upper, kIsoLatinPrefix)) {
+    const UINT part = NumberOf(upper.substr(strlen(kIsoLatinPrefix)));
+    codePage = part >= 1 && part <= 16 ? kIsoLatinBase + part : 0;
+  }
+  if (codePage == CP_UTF8) return codePage;
+  return codePage != 0 && IsValidCodePage(codePage) ? codePage : 0;
 }
 
 // The number of bytes the character that begins with byte takes in the code

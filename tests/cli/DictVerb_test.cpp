@@ -7,6 +7,8 @@
 
 #include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
+#include "nlohmann/json.hpp"
+#include "platform/TextConversion.h"
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/TestFiles.h"
 #include "tools/DictCheck.h"
@@ -203,7 +205,9 @@ TEST_F(DictVerbTest, VerbShowsEachProblemAndExitsWithOne) {
     WriteText(path, c.text);
     const VerbRun run = Run({"dict", "check", path});
     EXPECT_EQ(1, run.status) << run.out;
-    EXPECT_TRUE(TextContains(run.out, c.shown)) << run.out;
+    ConvertedText shown{c.shown, true};
+    ConvertText(c.shown, kEncodingCp936, kEncodingUtf8, "?", &shown);
+    EXPECT_TRUE(TextContains(run.out, shown.text)) << run.out;
     const VerbRun json = Run({"dict", "check", "--json", path});
     EXPECT_EQ(1, json.status);
     EXPECT_TRUE(TextContains(json.out, "\"problems\": true")) << json.out;
@@ -220,6 +224,34 @@ TEST_F(DictVerbTest, VerbShowsEachProblemAndExitsWithOne) {
   EXPECT_EQ(1, Run({"dict", "check", tmp_.File("missing.txt")}).status);
   EXPECT_EQ(2, Run({"dict", "check"}).status);
   EXPECT_EQ(2, Run({"dict", "sieve", clean}).status);
+}
+
+TEST_F(DictVerbTest, LineFindingsNameFileAndLine) {
+  if (RpkgpatchPath().empty()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  // Record 0's CHI end marker (line 8) misspelt: record 1 (line 13) is lost.
+  std::string text = TxtRecords({{"a", "one"}, {"b", "two"}});
+  text.replace(text.find("dravn_res_CHI_End"), 17, "dravn_res_CHI_Edn");
+  const std::string path = tmp_.File("misspelt.txt");
+  WriteText(path, text);
+  const Bytes before = ReadBytes(path);
+  const VerbRun run = Run({"dict", "check", path});
+  EXPECT_EQ(1, run.status);
+  EXPECT_TRUE(TextContains(run.out, path + ":8: 'dravn_res_CHI_Edn' is not a marker the format knows"))
+      << run.out;
+  EXPECT_TRUE(TextContains(run.out, path + ":13: this record is not loaded")) << run.out;
+  const nlohmann::json json = nlohmann::json::parse(Run({"dict", "check", "--json", path}).out);
+  ASSERT_EQ(2u, json.at("lines").size());
+  EXPECT_EQ(8, json.at("lines").at(0).at("line"));
+  EXPECT_EQ("bad-marker", json.at("lines").at(0).at("kind"));
+  EXPECT_EQ(13, json.at("lines").at(1).at("line"));
+  EXPECT_EQ(before, ReadBytes(path));
+
+  // An empty translation is a warning: reported, exit status 0.
+  const std::string empty = tmp_.File("empty-translation.txt");
+  WriteText(empty, TxtRecords({{"a", ""}, {"b", "two"}}));
+  const VerbRun warned = Run({"dict", "check", empty});
+  EXPECT_EQ(0, warned.status) << warned.out;
+  EXPECT_TRUE(TextContains(warned.out, empty + ":6: warning: empty translation")) << warned.out;
 }
 
 TEST_F(DictVerbTest, JsonCarriesTextsAsUtf8WithHexWhereTheyDoNotConvert) {

@@ -63,7 +63,7 @@ TEST_F(ExtractVerbTest, PatchingWithTheExtractedFilesKeepsEverySubFile) {
                : static_cast<uint32_t>(before.subFiles[i].size()) | 0x80000000u;
     EXPECT_EQ(expected, after.entries[i].storedSizeWord) << i;
   }
-  EXPECT_FALSE(FileExists(dir));
+  EXPECT_TRUE(FileExists(dir + "/No.00000000"));  // the inputs are kept
 }
 
 TEST_F(ExtractVerbTest, WritesOnlyTheGivenEntriesAndNeverOverwrites) {

@@ -6,6 +6,7 @@
 
 #include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
+#include "nlohmann/json.hpp"
 #include "patch/PatchRun.h"
 #include "patch/RunDictionary.h"
 #include "tests/cli/VerbTestSupport.h"
@@ -178,7 +179,10 @@ TEST_F(PlanVerbFixture, VerbReportsWhatWillBeSkippedAndChangesNothing) {
        {"No.00000002.s1: shadowed by No.00000002.s0", "No.00000099: no such entry",
         "No.00000005: the file is empty", "notes.txt: not named like a replacement file",
         "No.00000003: the entry holds no data", "entries no subtitle key uses: 2",
-        "3 subtitle chunks, 2 translated"}) {
+        "3 subtitle chunks: 2 translated, 0 unchanged, 1 untranslated",
+        "a patch stages: 7: No.00000002, No.00000002.s0, No.00000002.s1, No.00000003, "
+        "No.00000004, No.00000005, No.00000099\n",
+        "a patch leaves alone: 1: notes.txt\n"}) {
     EXPECT_TRUE(TextContains(text.out, part)) << part << "\n" << text.out;
   }
 
@@ -187,6 +191,7 @@ TEST_F(PlanVerbFixture, VerbReportsWhatWillBeSkippedAndChangesNothing) {
   EXPECT_TRUE(TextContains(json.out, "\"complete\": false")) << json.out;
   EXPECT_TRUE(TextContains(json.out, "\"translatedChunks\": 2"));
   EXPECT_TRUE(TextContains(json.out, "\"shadowedBy\": \"No.00000002.s0\""));
+  EXPECT_TRUE(TextContains(json.out, "\"leftAlone\": [\n      \"notes.txt\"\n    ]")) << json.out;
   // The used translation is not listed; the unused ones carry their text
   // as UTF-8.
   EXPECT_TRUE(TextContains(json.out, "\"chi\": \"unused too\""));
@@ -263,12 +268,62 @@ TEST_F(PlanVerbTest, ReportsTheRunsRefusal) {
   WriteBytes(source, builder.Build());
   const VerbRun run = Run({"plan", source, "-", "-"});
   EXPECT_EQ(1, run.status);
-  EXPECT_TRUE(TextContains(run.out, PatchOutcomeMessage(PatchOutcome::kBadMagic))) << run.out;
+  EXPECT_EQ("", run.out);  // no counts read from something that is no package
+  EXPECT_TRUE(TextContains(run.err, "not a pc_rpkg package: it fails the header test of the magic"))
+      << run.err;
 
   TBCStringDict dict;
   EXPECT_EQ(PatchOutcome::kBadMagic, PlanPatch(source.c_str(), nullptr, {}, nullptr, dict).verdict);
   EXPECT_EQ(2, Run({"plan", source, "-"}).status);
   EXPECT_EQ(2, Run({"plan", source, "-", "-", "--bogus"}).status);
+}
+
+// The template that subtitles writes translates nothing: every chunk is
+// unchanged until its text differs; chunks without a record are
+// untranslated, records without a chunk unused.
+TEST_F(PlanVerbTest, CountsTranslationStatusHonestly) {
+  const SubtitledMovie first({"one", "two", "three"});
+  const SubtitledMovie second({"four"});
+  PackageBuilder builder;
+  builder.AddSubFile(first.movie.bytes());
+  builder.AddSubFile(Pattern(20, 1));
+  builder.AddSubFile(second.movie.bytes());
+  const std::string source = tmp_.File("data.pc_rpkg");
+  WriteBytes(source, builder.Build());
+  const std::string templ = tmp_.File("template.txt");
+  ASSERT_EQ(0, Run({"subtitles", source, templ}).status);
+  auto key = [&](uint32_t entry, const SubtitledMovie& m, uint32_t counter) {
+    return SubtitleKeyOf(entry, counter, m.movie.bytes().data() + m.subs[counter]);
+  };
+  const std::string partly = tmp_.File("partly.txt");
+  WriteText(partly, DictionaryText({{key(0, first, 0), "eins"},
+                                    {key(0, first, 1), "two"},
+                                    {key(2, second, 0), "vier"},
+                                    {"No.00000001:nothing", "unused"}}));
+
+  struct Case {
+    std::string dictionary;
+    uint32_t translated, unchanged, untranslated, unused;
+    std::vector<uint32_t> firstMovie;  // translated, unchanged, untranslated
+  };
+  for (const Case& c : {Case{templ, 0, 4, 0, 0, {0, 3, 0}}, Case{partly, 2, 1, 1, 1, {1, 1, 1}}}) {
+    const VerbRun json = Run({"plan", "--json", source, "-", c.dictionary});
+    const nlohmann::json plan = nlohmann::json::parse(json.out);
+    const nlohmann::json& s = plan.at("subtitles");
+    EXPECT_EQ(c.translated, s.at("translated")) << c.dictionary;
+    EXPECT_EQ(c.unchanged, s.at("unchanged")) << c.dictionary;
+    EXPECT_EQ(c.untranslated, s.at("untranslated")) << c.dictionary;
+    EXPECT_EQ(c.unused, s.at("unusedRecords")) << c.dictionary;
+    const nlohmann::json& movie = plan.at("entries").at(0).at("subtitles");
+    EXPECT_EQ(c.firstMovie, (std::vector<uint32_t>{movie.at("translated"), movie.at("unchanged"),
+                                                   movie.at("untranslated")}));
+    const VerbRun text = Run({"plan", source, "-", c.dictionary});
+    const std::string totals = "subtitles: 4 chunks: " + std::to_string(c.translated) +
+                               " translated, " + std::to_string(c.unchanged) + " unchanged, " +
+                               std::to_string(c.untranslated) + " untranslated; " +
+                               std::to_string(c.unused) + " dictionary records no chunk uses";
+    EXPECT_TRUE(TextContains(text.out, totals)) << text.out;
+  }
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ TEST_F(RpkgpatchTest, HelpGoesToStdout) {
     const ProgramRun r = Run({option});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(Contains(r.out, "usage: rpkgpatch <verb>")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "rpkgpatch patch SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY"));
+    EXPECT_TRUE(Contains(r.out, "rpkgpatch patch [--output FILE] [--json] [--progress] SOURCE "
+                                "REPLACEMENT_DIR DICTIONARY"));
     EXPECT_EQ(r.err, "");
   }
   const ProgramRun verbHelp = Run({"list", "--help"});
@@ -66,8 +67,10 @@ TEST_F(RpkgpatchTest, UsageErrorsExitTwoWithTheUsageOnStderr) {
       {},
       {"frobnicate"},
       {"--bogus"},
-      {"patch", "a", "b", "c"},
+      {"patch", "a", "b"},
       {"patch", "a", "b", "c", "d", "e"},
+      {"patch", "--output", "o", "a", "b", "c", "d"},
+      {"patch", "--bogus", "a", "b", "c"},
       {"list"},
       {"list", "a", "b"},
       {"example"},
@@ -97,9 +100,10 @@ TEST_F(RpkgpatchTest, ExampleListPatchList) {
   const ProgramRun patch = Run({"patch", package, dir + "/replacements", dir + "/pc_rpkg.tmp",
                              dir + "/dictionary.txt"});
   EXPECT_EQ(patch.status, 0) << patch.err;
-  EXPECT_TRUE(Contains(patch.out, "\n" "patched " + package + "\n")) << patch.out;
-  EXPECT_FALSE(FileExists(dir + "/replacements"));
-  EXPECT_FALSE(FileExists(dir + "/dictionary.txt"));
+  EXPECT_EQ(patch.out, "");
+  EXPECT_TRUE(Contains(patch.err, package + " patched: 2 sub-files replaced")) << patch.err;
+  EXPECT_TRUE(FileExists(dir + "/replacements/No.00000001"));
+  EXPECT_TRUE(FileExists(dir + "/dictionary.txt"));
   EXPECT_FALSE(FileExists(dir + "/pc_rpkg.tmp"));
 
   // Entry 1 took the plain replacement, entry 4 the s0 file, and the movie
@@ -127,9 +131,7 @@ TEST_F(RpkgpatchTest, ExampleListPatchList) {
 TEST_F(RpkgpatchTest, FailuresExitOneWithTheReason) {
   const ProgramRun missing = Run({"patch", tmp_.File("missing"), "-", tmp_.File("out"), "-"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(Contains(missing.err, "not a pc_rpkg package")) << missing.err;
-  // The library's own message, in code page 936, is on stdout.
-  EXPECT_TRUE(Contains(missing.out, "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3")) << missing.out;
+  EXPECT_TRUE(Contains(missing.err, "missing: No such file or directory")) << missing.err;
 
   WriteText(tmp_.File("not-a-package"), "hello, world, this is text");
   const ProgramRun list = Run({"list", tmp_.File("not-a-package")});

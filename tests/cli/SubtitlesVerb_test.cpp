@@ -115,6 +115,24 @@ TEST_F(SubtitlesVerbTest, UntranslatedTemplateAppliesToEveryChunk) {
   EXPECT_TRUE(TextContains(plan.out, "\"complete\": true")) << plan.out;
 }
 
+TEST_F(SubtitlesVerbTest, TemplateKeepsThePackagesOwnTexts) {
+  // A text the package holds in bytes that are not code page 936 (or that
+  // look like UTF-8) is the game's own; the template is written and passes.
+  const SubtitledMovie movie({"bad \xFF", "\xE4\xB8\xAD\xE6\x96\x87"});
+  PackageBuilder builder;
+  builder.AddSubFile(movie.movie.bytes());
+  const std::string source = tmp_.File("data.pc_rpkg");
+  WriteBytes(source, builder.Build());
+  const std::string templ = tmp_.File("template.txt");
+  const VerbRun made = Run({"subtitles", source, templ});
+  EXPECT_EQ(0, made.status) << made.out;
+  // dict check itself reports them.
+  const VerbRun check = Run({"dict", "check", templ});
+  EXPECT_EQ(1, check.status);
+  EXPECT_TRUE(TextContains(check.out, "not code page 936")) << check.out;
+  EXPECT_TRUE(TextContains(check.out, "looks saved as UTF-8")) << check.out;
+}
+
 TEST_F(SubtitlesVerbTest, RefusesWithoutWritingAnything) {
   const SubtitledMovie movie({"One"});
   PackageBuilder withMovie;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dict/TBCStringDict.h"
+
 namespace vemtra {
 namespace test {
 
@@ -16,13 +18,25 @@ std::string RpkgpatchPath() {
 }
 
 VerbRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& args) {
-  std::vector<std::string> command = {RpkgpatchPath()};
+  // Code page 936 texts reach the output as UTF-8 under this locale.
+  std::vector<std::string> command = {"env", "LC_ALL=C.UTF-8", RpkgpatchPath()};
   command.insert(command.end(), args.begin(), args.end());
   return RunProgram(tmp, command);
 }
 
 bool TextContains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+std::vector<std::pair<std::string, std::string>> DictionaryRecords(const std::string& path) {
+  TBCStringDict dict;
+  dict.LoadFromTXTText(ReadText(path).c_str());
+  std::vector<std::pair<std::string, std::string>> records;
+  for (uint32_t i = 0; i < dict.entryCount; ++i) {
+    records.emplace_back(std::string(dict.entries[i].eng, dict.entries[i].engLen),
+                         std::string(dict.entries[i].chi, dict.entries[i].chiLen));
+  }
+  return records;
 }
 
 SubtitledMovie::SubtitledMovie(const std::vector<std::string>& texts) {
@@ -52,8 +66,7 @@ std::vector<Bytes> SplitChunks(const Bytes& movie) {
   std::vector<Bytes> chunks;
   size_t at = 0;
   while (at + 8 <= movie.size()) {
-    const size_t length = 8 + (size_t{movie[at + 4]} << 24 | size_t{movie[at + 5]} << 16 |
-                               size_t{movie[at + 6]} << 8 | size_t{movie[at + 7]});
+    const size_t length = 8 + size_t{LoadU32BE(&movie[at + 4])};
     if (length > movie.size() - at) break;
     chunks.push_back(ChunkAt(movie, at));
     at += length;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ProgramRun.h"
@@ -23,10 +24,15 @@ std::string RpkgpatchPath();
 
 using VerbRun = ProgramRun;
 
-// Runs rpkgpatch with args, its output streams captured in files of tmp.
+// Runs rpkgpatch with args under the C.UTF-8 locale, its output streams
+// captured in files of tmp.
 VerbRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& args);
 
 bool TextContains(const std::string& text, const std::string& part);
+
+// The records of the TXT dictionary at path as (key, translation) pairs, in
+// file order, as the library loads them.
+std::vector<std::pair<std::string, std::string>> DictionaryRecords(const std::string& path);
 
 // A movie with subtitles in two languages among its other chunks. subs are
 // the offsets of its language-0 subtitle chunks, in movie order.

@@ -193,5 +193,28 @@ TEST(SaveTimeTest, AddsEightHoursWithCarry) {
   }
 }
 
+// The record writer the save uses, on its own: the bytes of the hand-written
+// record, its size told in advance, and record numbers of more than eight
+// digits written in full.
+TEST(TxtRecordWriterTest, WritesTheRecordItSizes) {
+  const struct {
+    uint32_t number;
+    Texts texts;
+  } cases[] = {
+      {0, Texts("", "")},
+      {7, Texts("key", "\xd6\xd0\xce\xc4", "note")},
+      {99999999, Texts("a", "b", "c")},
+      {123456789, Texts("nine digits", "x")},
+      {4294967295u, Texts("ten digits", "y")},
+  };
+  for (const auto& c : cases) {
+    std::string written = "prefix";
+    AppendTxtRecord(written, c.number, c.texts.eng, c.texts.chi, c.texts.remark);
+    EXPECT_EQ(written, "prefix" + test::TxtRecord(c.number, c.texts)) << c.number;
+    EXPECT_EQ(written.size() - 6, TxtRecordSize(c.number, c.texts.eng.size(), c.texts.chi.size(),
+                                                c.texts.remark.size()));
+  }
+}
+
 }  // namespace
 }  // namespace vemtra

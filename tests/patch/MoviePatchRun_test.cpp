@@ -7,6 +7,7 @@
 #include "gtest/gtest.h"
 #include "patch/PatchRun.h"
 #include "tests/patch/MovieTestSupport.h"
+#include "tests/support/PackageBuilder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UsmBuilder.h"
 
@@ -14,23 +15,15 @@ namespace vemtra {
 namespace test {
 namespace {
 
-// A package: header, index, extraSize bytes of extra table, the sub-files.
-Bytes Package(const std::vector<Bytes>& subFiles, uint32_t extraSize) {
-  const uint32_t count = static_cast<uint32_t>(subFiles.size());
-  Bytes out = B("GKPR");
-  PutU32(out, count);
-  PutU32(out, 20 * count);
-  PutU32(out, extraSize);
-  uint64_t offset = 16 + 20 * count + extraSize;
-  for (uint32_t i = 0; i < count; ++i) {
-    PutU64(out, 0x1111111100000000ull + i);  // head bytes
-    PutU64(out, offset);
-    PutU32(out, static_cast<uint32_t>(subFiles[i].size()));
-    offset += subFiles[i].size();
-  }
-  for (uint32_t i = 0; i < extraSize; ++i) out.push_back(static_cast<uint8_t>(0xE0 + i));
-  for (const Bytes& f : subFiles) Append(out, f);
-  return out;
+// A package of the sub-files with the given size words and a 32-byte extra
+// table.
+Bytes Package(const std::vector<Bytes>& subFiles, const std::vector<uint32_t>& sizeWords) {
+  PackageBuilder builder;
+  Bytes extra;
+  for (uint32_t i = 0; i < 32; ++i) extra.push_back(static_cast<uint8_t>(0xE0 + i));
+  builder.SetExtraTable(extra);
+  for (size_t i = 0; i < subFiles.size(); ++i) builder.AddSubFile(subFiles[i], sizeWords[i]);
+  return builder.Build();
 }
 
 TEST(MoviePatchRunTest, TwoMoviesInOnePackage) {
@@ -48,7 +41,10 @@ TEST(MoviePatchRunTest, TwoMoviesInOnePackage) {
   const std::string source = dir.File("data.pc_rpkg");
   const std::string output = dir.File("data.tmp");
   const std::string dictionary = dir.File("dict.txt");
-  WriteBytes(source, Package({m, blob, m}, 32));
+  const std::vector<uint32_t> sizeWords = {static_cast<uint32_t>(m.size()),
+                                           static_cast<uint32_t>(blob.size()),
+                                           static_cast<uint32_t>(m.size())};
+  WriteBytes(source, Package({m, blob, m}, sizeWords));
   WriteText(dictionary, DictionaryText({{SubtitleKeyOf(0, 0, m.data() + a), "0-0"},
                                         {SubtitleKeyOf(0, 1, m.data() + b), "0-1 longer text"},
                                         {SubtitleKeyOf(2, 0, m.data() + a), "2-0"},
@@ -60,14 +56,8 @@ TEST(MoviePatchRunTest, TwoMoviesInOnePackage) {
   const Bytes first = ExpectedMovie(movie, {{a, "0-0"}, {b, "0-1 longer text"}});
   const Bytes last = ExpectedMovie(movie, {{a, "2-0"}, {b, ""}});
   ASSERT_NE(m.size(), first.size());
-  Bytes expected = Package({first, blob, last}, 32);
   // Size words are not rewritten for copied entries: they keep the source's.
-  for (uint32_t i = 0; i < 3; ++i) {
-    const uint32_t sourceSize = static_cast<uint32_t>(i == 1 ? blob.size() : m.size());
-    for (int k = 0; k < 4; ++k)
-      expected[16 + 20 * i + 16 + k] = static_cast<uint8_t>(sourceSize >> (8 * k));
-  }
-  EXPECT_EQ(expected, ReadBytes(source));
+  EXPECT_EQ(Package({first, blob, last}, sizeWords), ReadBytes(source));
   EXPECT_FALSE(FileExists(output));
 }
 

@@ -28,8 +28,7 @@ const char kExampleKey[] =
 TEST(SubtitleKeyTest, WorkedExample) {
   uint32_t words[kSubtitleKeyWordCount];
   for (uint32_t i = 0; i < kSubtitleKeyWordCount; ++i) {
-    const uint8_t* p = kExampleWords + 4 * i;
-    words[i] = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    words[i] = test::LoadU32(kExampleWords + 4 * i);
   }
   char key[kSubtitleKeyCapacity];
   EXPECT_EQ(124u, FormatSubtitleKey(12, 0, words, key));
@@ -68,13 +67,10 @@ TEST(MovieSubtitlesTest, WorkedExampleChunkIsFoundUnderItsKey) {
 Bytes SubtitleBody(uint32_t size, uint32_t language, uint32_t frameTime) {
   Bytes body(size, 0);
   body[1] = 0x18;
-  body[8] = static_cast<uint8_t>(frameTime >> 24);
-  body[9] = static_cast<uint8_t>(frameTime >> 16);
-  body[10] = static_cast<uint8_t>(frameTime >> 8);
-  body[11] = static_cast<uint8_t>(frameTime);
-  for (int i = 0; i < 4 && 0x18 + i < static_cast<int>(size); ++i) {
-    body[0x18 + i] = static_cast<uint8_t>(language >> (8 * i));
-  }
+  test::StoreU32BE(&body[8], frameTime);
+  uint8_t word[4];
+  test::StoreU32(word, language);
+  for (int i = 0; i < 4 && 0x18 + i < static_cast<int>(size); ++i) body[0x18 + i] = word[i];
   if (size >= 0x2C) body[0x28] = 2;  // text length word: one byte and its terminator
   if (size >= 0x2D) body[0x2C] = 'x';
   return body;

@@ -59,8 +59,6 @@ struct LargeMovie {
 };
 
 void Append(Bytes& out, const Bytes& more);
-uint32_t LoadU32(const uint8_t* p);
-uint32_t LoadU32BE(const uint8_t* p);
 
 }  // namespace test
 }  // namespace vemtra

@@ -5,14 +5,9 @@ namespace test {
 
 namespace {
 
-uint32_t GetU32(const Bytes& b, size_t at) {
-  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-         uint32_t{b[at + 3]} << 24;
-}
+uint32_t GetU32(const Bytes& b, size_t at) { return LoadU32(&b[at]); }
 
-uint64_t GetU64(const Bytes& b, size_t at) {
-  return uint64_t{GetU32(b, at)} | uint64_t{GetU32(b, at + 4)} << 32;
-}
+uint64_t GetU64(const Bytes& b, size_t at) { return LoadU64(&b[at]); }
 
 Bytes Slice(const Bytes& b, uint64_t from, uint64_t to) {
   if (from > b.size()) from = b.size();

@@ -18,9 +18,10 @@ constexpr int kCannotRedirect = 126;
 constexpr int kCannotExecute = 127;
 constexpr int kSignalStatusBase = 128;
 
-// Runs argv with standard output and error sent to the two files.
-int RunRedirected(const std::vector<std::string>& args, const std::string& outPath,
-                  const std::string& errPath) {
+// Starts argv with standard output and error sent to the two files; the
+// child's pid, or -1.
+int StartRedirected(const std::vector<std::string>& args, const std::string& outPath,
+                    const std::string& errPath) {
   if (args.empty()) return -1;
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -39,6 +40,11 @@ int RunRedirected(const std::vector<std::string>& args, const std::string& outPa
     execvp(argv[0], argv.data());
     _exit(kCannotExecute);
   }
+  return pid;
+}
+
+int WaitFor(int pid) {
+  if (pid < 0) return -1;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
@@ -54,11 +60,30 @@ ProgramRun RunProgram(const ScopedTempDir& tmp, const std::vector<std::string>& 
   ProgramRun run;
   const std::string outPath = tmp.File(".program-stdout");
   const std::string errPath = tmp.File(".program-stderr");
-  run.status = RunRedirected(args, outPath, errPath);
+  run.status = WaitFor(StartRedirected(args, outPath, errPath));
   run.out = ReadText(outPath);
   run.err = ReadText(errPath);
   std::remove(outPath.c_str());
   std::remove(errPath.c_str());
+  return run;
+}
+
+StartedProgram StartProgram(const ScopedTempDir& tmp, const std::vector<std::string>& args) {
+  StartedProgram program;
+  program.outPath = tmp.File(".started-stdout");
+  program.errPath = tmp.File(".started-stderr");
+  program.pid = StartRedirected(args, program.outPath, program.errPath);
+  return program;
+}
+
+ProgramRun WaitForProgram(StartedProgram& program) {
+  ProgramRun run;
+  run.status = WaitFor(program.pid);
+  program.pid = -1;
+  run.out = ReadText(program.outPath);
+  run.err = ReadText(program.errPath);
+  std::remove(program.outPath.c_str());
+  std::remove(program.errPath.c_str());
   return run;
 }
 

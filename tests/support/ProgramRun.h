@@ -26,6 +26,18 @@ struct ProgramRun {
 // written to files in tmp, which are removed again. Waits for it.
 ProgramRun RunProgram(const ScopedTempDir& tmp, const std::vector<std::string>& args);
 
+// A program started by StartProgram and not yet waited for.
+struct StartedProgram {
+  int pid = -1;  // -1: it could not be started
+  std::string outPath;
+  std::string errPath;
+};
+
+// Starts args as RunProgram does, without waiting (for tests that signal
+// it while it runs); WaitForProgram then collects it.
+StartedProgram StartProgram(const ScopedTempDir& tmp, const std::vector<std::string>& args);
+ProgramRun WaitForProgram(StartedProgram& program);
+
 }  // namespace test
 }  // namespace vemtra
 

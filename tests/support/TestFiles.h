@@ -38,6 +38,8 @@ std::string ReadText(const std::string& path);
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 void MakeDirectory(const std::string& path);
+// The names of the entries of directory dir, sorted; empty when it is none.
+std::vector<std::string> ListNames(const std::string& dir);
 // Removes write permission (the platform layer's read-only attribute).
 void MakeReadOnly(const std::string& path);
 // Size of the file in bytes, or -1 when it does not exist.
@@ -57,10 +59,18 @@ bool MakeSparseFile(const std::string& path, uint64_t size, uint64_t offset = 0,
 int RunInChildProcess(const std::function<int()>& body);
 // Bytes from a string literal, e.g. B("GKPR").
 Bytes B(const std::string& text);
-// Little-endian encodings appended to a byte vector.
+// The tests' own byte coding, apart from the library's: little-endian (and
+// BE: big-endian) encodings appended to a byte vector, stored at p, or read
+// from p.
 void PutU32(Bytes& out, uint32_t value);
 void PutU64(Bytes& out, uint64_t value);
 void PutU32BE(Bytes& out, uint32_t value);
+void PutU16BE(Bytes& out, uint16_t value);
+void StoreU32(uint8_t* p, uint32_t value);
+void StoreU32BE(uint8_t* p, uint32_t value);
+uint32_t LoadU32(const uint8_t* p);
+uint32_t LoadU32BE(const uint8_t* p);
+uint64_t LoadU64(const uint8_t* p);
 
 }  // namespace test
 }  // namespace vemtra

@@ -25,5 +25,11 @@ std::string TxtRecords(const std::vector<TxtTexts>& entries) {
   return text;
 }
 
+std::string Cp936Characters(size_t n) {
+  std::string text;
+  for (size_t i = 0; i < n; ++i) text += "\xD6\xD0";  // "中"
+  return text;
+}
+
 }  // namespace test
 }  // namespace vemtra

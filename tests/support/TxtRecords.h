@@ -25,6 +25,10 @@ std::string TxtRecord(uint32_t number, const TxtTexts& texts);
 // The records of entries, numbered from 0, in the given order.
 std::string TxtRecords(const std::vector<TxtTexts>& entries);
 
+// n Chinese characters in code page 936 (one character repeated), for texts
+// of a known length.
+std::string Cp936Characters(size_t n);
+
 }  // namespace test
 }  // namespace vemtra
 

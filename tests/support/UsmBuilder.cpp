@@ -17,29 +17,8 @@ constexpr uint32_t kVideoFrameRate = 2997;  // frames per 100 seconds
 constexpr uint32_t kAudioFrameRate = 2997;
 constexpr uint32_t kSubtitleInterval = 1000;  // time units per second
 
-void PutU16BE(Bytes& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value >> 8));
-  out.push_back(static_cast<uint8_t>(value));
-}
-
 void PutText(Bytes& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());
-}
-
-uint32_t LoadU32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-uint32_t LoadU32BE(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
-
-void StoreU32(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void StoreU32BE(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * (3 - i)));
 }
 
 // Pseudo-random bytes that differ from chunk to chunk.
@@ -143,9 +122,14 @@ size_t UsmBuilder::Audio(uint32_t frameTime, size_t payloadSize) {
 
 size_t UsmBuilder::Subtitle(uint32_t language, uint32_t startTime, uint32_t duration,
                             const std::string& text) {
+  return TimedSubtitle(kSubtitleInterval, startTime, duration, text, language);
+}
+
+size_t UsmBuilder::TimedSubtitle(uint32_t interval, uint32_t startTime, uint32_t duration,
+                                 const std::string& text, uint32_t language) {
   Bytes payload;
   PutU32(payload, language);
-  PutU32(payload, kSubtitleInterval);
+  PutU32(payload, interval);
   PutU32(payload, startTime);
   PutU32(payload, duration);
   PutU32(payload, static_cast<uint32_t>(text.size() + 1));

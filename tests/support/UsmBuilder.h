@@ -56,6 +56,9 @@ class UsmBuilder {
   // padding that makes the chunk's length a multiple of 16.
   size_t Subtitle(uint32_t language, uint32_t startTime, uint32_t duration,
                   const std::string& text);
+  // The same with another interval (time units per second).
+  size_t TimedSubtitle(uint32_t interval, uint32_t startTime, uint32_t duration,
+                       const std::string& text, uint32_t language = 0);
   // A chunk made of signature, S = body.size() big-endian, and body.
   size_t Raw(const char* signature, const Bytes& body);
   // Bytes that form no chunk (a damaged tail).

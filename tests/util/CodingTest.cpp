@@ -11,52 +11,30 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Every width and order against bytes written out by hand: loads, stores and
-// appends agree on the same layout, and the high byte is never lost.
-TEST(CodingTest, EachWidthAndOrderHasItsLayout) {
-  const Bytes le16 = {0xFE, 0x81};
-  const Bytes be16 = {0x81, 0xFE};
-  const Bytes le32 = {0x04, 0x03, 0x02, 0xF1};
-  const Bytes be32 = {0xF1, 0x02, 0x03, 0x04};
-  const Bytes le64 = {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0xF1};
-  const Bytes be64 = {0xF1, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
-  const uint16_t v16 = 0x81FE;
-  const uint32_t v32 = 0xF1020304u;
-  const uint64_t v64 = 0xF102030405060708ull;
-
-  EXPECT_EQ(LoadLE16(le16.data()), v16);
-  EXPECT_EQ(LoadBE16(be16.data()), v16);
-  EXPECT_EQ(LoadLE32(le32.data()), v32);
-  EXPECT_EQ(LoadBE32(be32.data()), v32);
-  EXPECT_EQ(LoadLE64(le64.data()), v64);
-  EXPECT_EQ(LoadBE64(be64.data()), v64);
-
-  uint8_t stored[8];
-  StoreLE16(stored, v16);
-  EXPECT_EQ(Bytes(stored, stored + 2), le16);
-  StoreBE16(stored, v16);
-  EXPECT_EQ(Bytes(stored, stored + 2), be16);
-  StoreLE32(stored, v32);
-  EXPECT_EQ(Bytes(stored, stored + 4), le32);
-  StoreBE32(stored, v32);
-  EXPECT_EQ(Bytes(stored, stored + 4), be32);
-  StoreLE64(stored, v64);
-  EXPECT_EQ(Bytes(stored, stored + 8), le64);
-  StoreBE64(stored, v64);
-  EXPECT_EQ(Bytes(stored, stored + 8), be64);
-
+// One width and order against bytes written out by hand: the load, the
+// store and the append agree on the layout, and the high byte is not lost.
+template <typename T, T (*Load)(const uint8_t*), void (*Store)(uint8_t*, T),
+          void (*Append)(Bytes&, T)>
+void ExpectLayout(const Bytes& bytes, T value) {
+  EXPECT_EQ(Load(bytes.data()), value);
+  uint8_t stored[sizeof(T)];
+  Store(stored, value);
+  EXPECT_EQ(Bytes(stored, stored + sizeof(T)), bytes);
   Bytes appended = {0xAA};
-  AppendLE16(appended, v16);
-  AppendBE16(appended, v16);
-  AppendLE32(appended, v32);
-  AppendBE32(appended, v32);
-  AppendLE64(appended, v64);
-  AppendBE64(appended, v64);
-  Bytes expected = {0xAA};
-  for (const Bytes* part : {&le16, &be16, &le32, &be32, &le64, &be64}) {
-    expected.insert(expected.end(), part->begin(), part->end());
-  }
-  EXPECT_EQ(appended, expected);
+  Append(appended, value);
+  EXPECT_EQ(Bytes(appended.begin() + 1, appended.end()), bytes);
+  EXPECT_EQ(appended[0], 0xAA);
+}
+
+TEST(CodingTest, EachWidthAndOrderHasItsLayout) {
+  ExpectLayout<uint16_t, LoadLE16, StoreLE16, AppendLE16<Bytes>>({0xFE, 0x81}, 0x81FE);
+  ExpectLayout<uint16_t, LoadBE16, StoreBE16, AppendBE16<Bytes>>({0x81, 0xFE}, 0x81FE);
+  ExpectLayout<uint32_t, LoadLE32, StoreLE32, AppendLE32<Bytes>>({4, 3, 2, 0xF1}, 0xF1020304u);
+  ExpectLayout<uint32_t, LoadBE32, StoreBE32, AppendBE32<Bytes>>({0xF1, 2, 3, 4}, 0xF1020304u);
+  ExpectLayout<uint64_t, LoadLE64, StoreLE64, AppendLE64<Bytes>>({8, 7, 6, 5, 4, 3, 2, 0xF1},
+                                                                 0xF102030405060708ull);
+  ExpectLayout<uint64_t, LoadBE64, StoreBE64, AppendBE64<Bytes>>({0xF1, 2, 3, 4, 5, 6, 7, 8},
+                                                                 0xF102030405060708ull);
 }
 
 TEST(CodingTest, AppendsToCharStrings) {

@@ -8,8 +8,8 @@
  *                   already has, such as libgcc_s_dw2-1.dll)
  *   --cd DIR        make DIR the working directory before the first call
  *   --cycles N      load, call and unload N times; reports a probe of the
- *                   process's handles, TLS slots and private memory after
- *                   the first cycle and after the last
+ *                   process's handles, its free TLS slots and its private
+ *                   memory after the first cycle and after the last
  *   --events FILE   write the event lines to FILE instead of standard error
  *                   (a GUI host has no console)
  *   --library DLL   the library to load (default vemtra.dll)
@@ -18,7 +18,7 @@
  * output is the library's alone. Event lines:
  *   "vemtra-host: callback INDEX COUNT"  for each progress call;
  *   "vemtra-host: returned"               after each call returned;
- *   "vemtra-host: cycles N handle A B tls A B private-kib A B"
+ *   "vemtra-host: cycles N handle A B free-tls A B private-kib A B"
  *   "vemtra-host: error TEXT"             when the host cannot do its job.
  * Exit status: 0 when every call returned, 2 for bad usage, 3 when a DLL does
  * not load, 4 when the export is missing.
@@ -48,13 +48,13 @@ static int Fail(int status, const char* what, const char* name) {
 
 static const char* OrNull(const char* arg) { return strcmp(arg, "<null>") == 0 ? NULL : arg; }
 
-/* The state the cycles report compares. Handle values and TLS indices are
- * handed out lowest free first, so a probe of each rises when handles or
- * slots are taken and never given back; committed private memory is summed
- * over the whole address space. */
+/* The state the cycles report compares: the value of a new handle (values
+ * are handed out lowest free first, so it rises when handles are taken and
+ * never given back), the number of free TLS slots (counted by taking them
+ * all), and committed private memory summed over the whole address space. */
 typedef struct {
   unsigned long handle;
-  unsigned long tlsIndex;
+  unsigned long freeTlsSlots;
   unsigned long privateKiB;
 } ProcessState;
 
@@ -63,9 +63,11 @@ static ProcessState MeasureProcess(void) {
   HANDLE probe = CreateEventA(NULL, TRUE, FALSE, NULL);
   state.handle = (unsigned long)(uintptr_t)probe;
   if (probe != NULL) CloseHandle(probe);
-  DWORD slot = TlsAlloc();
-  state.tlsIndex = slot;
-  if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
+  static DWORD slots[2048];
+  DWORD taken = 0;
+  while (taken < 2048 && (slots[taken] = TlsAlloc()) != TLS_OUT_OF_INDEXES) ++taken;
+  state.freeTlsSlots = taken;
+  while (taken > 0) TlsFree(slots[--taken]);
   MEMORY_BASIC_INFORMATION region;
   const char* address = NULL;
   SIZE_T privateBytes = 0;
@@ -105,14 +107,16 @@ static int Run(int argc, char** argv) {
     if (g_events == NULL) return 2;
   }
   if (argc - i != 4 || cycles < 1) {
-    fprintf(g_events, "vemtra-host: error usage: [OPTION...] SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY\n");
+    fprintf(g_events,
+            "vemtra-host: error usage: [OPTION...] SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY\n");
     return 2;
   }
   ProcessState first = {0, 0, 0};
   for (long cycle = 0; cycle < cycles; ++cycle) {
     HMODULE module = LoadLibraryA(library);
     if (module == NULL) return Fail(3, "cannot load", library);
-    PatchFunction patch = (PatchFunction)(void*)GetProcAddress(module, "vemtra_function_12_win32_A");
+    PatchFunction patch =
+        (PatchFunction)(void*)GetProcAddress(module, "vemtra_function_12_win32_A");
     if (patch == NULL) return Fail(4, "no export in", library);
     patch(OrNull(argv[i]), OrNull(argv[i + 1]), OrNull(argv[i + 2]), OrNull(argv[i + 3]),
           OnProgress);
@@ -126,8 +130,9 @@ static int Run(int argc, char** argv) {
   if (cycles > 1) {
     ProcessState last = MeasureProcess();
     fprintf(g_events, "vemtra-host: returned\n");
-    fprintf(g_events, "vemtra-host: cycles %ld handle %lu %lu tls %lu %lu private-kib %lu %lu\n",
-            cycles, first.handle, last.handle, first.tlsIndex, last.tlsIndex, first.privateKiB,
+    fprintf(g_events,
+            "vemtra-host: cycles %ld handle %lu %lu free-tls %lu %lu private-kib %lu %lu\n", cycles,
+            first.handle, last.handle, first.freeTlsSlots, last.freeTlsSlots, first.privateKiB,
             last.privateKiB);
   }
   fflush(g_events);

@@ -1,18 +1,18 @@
-// ExampleMovie: a small CRI USM movie for the example package, laid out as
+// ExampleMovie: the small CRI USM movie of rpkgpatch's example package, laid out as
 // real movies are: a "CRID" chunk, a header chunk per stream carrying a
 // "@UTF" table, "#HEADER END" and "#METADATA END" section ends, interleaved
 // video, audio and subtitle chunks, and "#CONTENTS END" per stream.
-#ifndef VEMTRA_CLI_EXAMPLEMOVIE_H_
-#define VEMTRA_CLI_EXAMPLEMOVIE_H_
+#ifndef VEMTRA_SAMPLE_EXAMPLEMOVIE_H_
+#define VEMTRA_SAMPLE_EXAMPLEMOVIE_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace vemtra {
-namespace cli {
+#include "sample/Usm.h"
 
-using Bytes = std::vector<uint8_t>;
+namespace vemtra {
+namespace sample {
 
 // One subtitle line of the movie.
 struct ExampleSubtitle {
@@ -38,7 +38,7 @@ class ExampleMovie {
   void KeyWords(uint64_t offset, uint32_t (&words)[10]) const;
 
  private:
-  uint64_t StreamChunk(const char* signature, uint8_t payloadType, uint8_t channel,
+  uint64_t StreamChunk(const char* signature, UsmPayload payloadType, uint8_t channel,
                        uint32_t frameTime, const Bytes& payload);
   void HeaderChunk(const char* signature, const std::string& tableName);
   void SectionEnd(const char* signature, const std::string& text);
@@ -48,7 +48,7 @@ class ExampleMovie {
   std::vector<uint64_t> selected_;
 };
 
-}  // namespace cli
+}  // namespace sample
 }  // namespace vemtra
 
-#endif  // VEMTRA_CLI_EXAMPLEMOVIE_H_
+#endif  // VEMTRA_SAMPLE_EXAMPLEMOVIE_H_

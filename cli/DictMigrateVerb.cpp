@@ -1,0 +1,88 @@
+// rpkgpatch dict migrate OLD_PACKAGE NEW_PACKAGE DICTIONARY OUT.txt: carries
+// a dictionary made for one version of a package to the next (see
+// tools/DictMigrate.h) and writes the carried records under their new keys
+// to the new file OUT.txt. Reports what was carried exactly, what by text
+// only (to review) and what was left behind, each with DICTIONARY:LINE.
+#include <string>
+#include <vector>
+
+#include "cli/DictionaryOutput.h"
+#include "cli/TerminalText.h"
+#include "cli/VerbSupport.h"
+#include "cli/Verbs.h"
+#include "tools/DictMigrate.h"
+#include "tools/SubtitleChecks.h"
+
+namespace vemtra {
+namespace cli {
+
+namespace {
+
+constexpr char kVerb[] = "dict";
+
+std::string Where(const std::string& path, uint32_t line) {
+  return line > 0 ? Format("%s:%u", path.c_str(), line) : path;
+}
+
+}  // namespace
+
+int RunDictMigrateVerb(int argc, char** argv) {
+  const VerbArguments args = ParseVerbArguments(argc, argv, false);
+  if (!args.badOption.empty()) return UsageError(kVerb, ("unknown option " + args.badOption).c_str());
+  if (args.operands.size() != 4) {
+    return UsageError(kVerb, "migrate expects OLD_PACKAGE NEW_PACKAGE DICTIONARY OUT.txt");
+  }
+  const std::string& oldPackage = args.operands[0];
+  const std::string& newPackage = args.operands[1];
+  const std::string& path = args.operands[2];
+  const std::string& out = args.operands[3];
+  if (PathExists(out)) return Fail(kVerb, out + ": already exists; the dictionary goes to a new file");
+  if (!PathExists(path)) return Fail(kVerb, path + ": no such file");
+
+  // The dictionary as the run loads it.
+  TBCStringDict dict;
+  const CheckedDictionary checked = CheckDictionaryFile(path, dict, false);
+  if (checked.state != DictionaryFileState::kRead || dict.entries == nullptr || dict.entryCount == 0) {
+    return Fail(kVerb, path + ": no record could be loaded");
+  }
+  if (HasDictionaryProblems(checked)) {
+    PrintPlain("note: " + path + " has problems ('rpkgpatch dict check' shows them); its records "
+               "are carried as loaded\n");
+  }
+  SubtitleCatalog oldCatalog, newCatalog;
+  int status = kExitFailure;
+  if (!ReadPackageCatalog(kVerb, oldPackage, &oldCatalog, &status)) return status;
+  if (!ReadPackageCatalog(kVerb, newPackage, &newCatalog, &status)) return status;
+
+  const DictMigration migration = MigrateDictionary(dict, oldCatalog, newCatalog);
+  const DictLines lines(dict);
+  std::vector<DictionaryRecord> records;
+  for (const CarriedRecord& carried : migration.carried) {
+    const DictEntry& entry = dict.entries[carried.record];
+    std::string remark = TranslatedRecordRemark(*carried.newChunk);
+    if (carried.byTextOnly) remark += "; carried by its text only from " + carried.oldKey;
+    records.push_back(
+        DictionaryRecord{carried.newChunk->key, std::string(entry.chi, entry.chiLen), remark});
+  }
+  const int written =
+      WriteCheckedDictionary(kVerb, out, records, "no record could be carried to " + newPackage);
+
+  PrintPlain(Format("carried exactly: %u\n", migration.exact));
+  PrintPlain(Format("carried by text only, to review: %u\n", migration.byTextOnly));
+  for (const CarriedRecord& carried : migration.carried) {
+    if (!carried.byTextOnly) continue;
+    PrintPlain(Where(path, lines.KeyLine(carried.record)) + ": " + carried.oldKey + " -> " +
+               carried.newChunk->key + ": time " + FormatTimeSpan(carried.oldChunk->timing) +
+               " is now " + FormatTimeSpan(carried.newChunk->timing) + "\n");
+  }
+  PrintPlain(Format("left behind: %u\n", Count(migration.leftBehind.size())));
+  for (const LeftBehindRecord& left : migration.leftBehind) {
+    PrintPlain(Where(path, lines.KeyLine(left.record)) + ": " + left.key + ": " + left.reason + "\n");
+  }
+  if (written != kExitSuccess) return written;
+  PrintPlain(Format("wrote %u records to %s\n", Count(records.size()), out.c_str()));
+  return kExitSuccess;
+}
+
+}  // namespace cli
+}  // namespace vemtra

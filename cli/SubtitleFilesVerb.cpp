@@ -1,0 +1,202 @@
+// rpkgpatch subtitles --format srt|vtt|ass [--bilingual] PACKAGE DIR
+// [DICTIONARY]: subtitle files of the package's movies for preview, one per
+// movie sub-file, written into DIR (created when missing; files already
+// there are never overwritten).
+//
+// rpkgpatch subtitles import [--bilingual] PACKAGE DIR OUT.txt: the edited
+// texts of those files as a new TXT dictionary.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/DictionaryOutput.h"
+#include "cli/SubtitleFiles.h"
+#include "cli/Verbs.h"
+#include "cli/VerbSupport.h"
+#include "cli/TerminalText.h"
+#include "tools/SubtitleExport.h"
+#include "tools/SubtitleImport.h"
+#include "tools/Files.h"
+
+namespace vemtra {
+namespace cli {
+
+namespace {
+
+constexpr char kVerb[] = "subtitles";
+
+}  // namespace
+
+bool ParseSubtitleFileOptions(int argc, char** argv, bool allowFormat,
+                              SubtitleFileOptions* options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options->endOfOptions || arg.empty() || arg[0] != '-' || arg == "-") {
+      options->operands.push_back(arg);
+    } else if (arg == "--") {
+      options->endOfOptions = true;
+    } else if (arg == "--bilingual") {
+      options->bilingual = true;
+    } else if (allowFormat && (arg == "--format" || arg.rfind("--format=", 0) == 0)) {
+      std::string name;
+      if (arg == "--format") {
+        if (i + 1 >= argc) {
+          options->badOption = "--format needs srt, vtt or ass";
+          return false;
+        }
+        name = argv[++i];
+      } else {
+        name = arg.substr(9);
+      }
+      if (!ParseSubtitleFormat(name, &options->format)) {
+        options->badOption = "--format " + name + ": expected srt, vtt or ass";
+        return false;
+      }
+      options->hasFormat = true;
+    } else {
+      options->badOption = "unknown option " + arg;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WantsSubtitleFiles(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "--format" || arg.rfind("--format=", 0) == 0 || arg == "--bilingual") return true;
+  }
+  return false;
+}
+
+int RunSubtitleExport(int argc, char** argv) {
+  SubtitleFileOptions options;
+  if (!ParseSubtitleFileOptions(argc, argv, true, &options)) {
+    return UsageError(kVerb, options.badOption.c_str());
+  }
+  if (!options.hasFormat) return UsageError(kVerb, "--bilingual needs --format srt|vtt|ass");
+  if (options.operands.size() != 2 && options.operands.size() != 3) {
+    return UsageError(kVerb, "expected PACKAGE DIR [DICTIONARY]");
+  }
+  const std::string& package = options.operands[0];
+  const std::string& dir = options.operands[1];
+  const std::string dictionary =
+      options.operands.size() == 3 && !IsNone(options.operands[2]) ? options.operands[2] : "";
+
+  TBCStringDict dict;
+  if (!dictionary.empty()) {
+    const CheckedDictionary checked = CheckDictionaryFile(dictionary, dict, false);
+    if (checked.state != DictionaryFileState::kRead) {
+      return Fail(kVerb, dictionary + ": cannot be read as a dictionary");
+    }
+    if (HasDictionaryProblems(checked)) {
+      PrintPlain("note: dictionary " + dictionary +
+                 " has problems ('rpkgpatch dict check' shows them); the files show what the "
+                 "patch would apply\n");
+    }
+  }
+  SubtitleCatalog catalog;
+  int status = kExitFailure;
+  if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
+  const SubtitleExport exported = ExportSubtitles(
+      catalog, dictionary.empty() ? nullptr : &dict, options.format, options.bilingual);
+  if (exported.files.empty()) {
+    return Fail(kVerb, Format("%s: no subtitle chunk to show (%u movies)", package.c_str(),
+                              catalog.movies));
+  }
+
+  // Nothing is written unless every file can be new.
+  std::vector<std::string> taken;
+  for (const ExportedFile& file : exported.files) {
+    const std::string path = (std::filesystem::path(dir) / file.name).string();
+    if (PathExists(path)) taken.push_back(file.name);
+  }
+  if (!taken.empty()) {
+    std::string names;
+    for (size_t i = 0; i < taken.size() && i < 5; ++i) names += (i > 0 ? ", " : "") + taken[i];
+    if (taken.size() > 5) names += Format(" and %u more", Count(taken.size() - 5));
+    return Fail(kVerb, dir + ": already holds " + names + "; nothing was written");
+  }
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) return Fail(kVerb, dir + ": cannot create the directory");
+
+  // A failed write takes the files of this export with it; no other file
+  // is touched.
+  std::vector<std::string> written;
+  for (const ExportedFile& file : exported.files) {
+    const std::string path = (std::filesystem::path(dir) / file.name).string();
+    if (!WriteNewFile(path, file.content)) {
+      for (const std::string& done : written) DeleteFileA(done.c_str());
+      return Fail(kVerb, path + ": could not be written; nothing was left in " + dir);
+    }
+    written.push_back(path);
+  }
+  for (const ExportNote& note : exported.notes) {
+    PrintPlain(Format("%s: subtitle %u (%s): %s\n", note.file.c_str(), note.counter,
+                      note.key.c_str(), note.message.c_str()));
+  }
+  PrintPlain(Format("wrote %u %s files with %u cues (%u translated) to %s", Count(exported.files.size()),
+                    SubtitleFormatName(options.format), exported.cues,
+                    exported.translatedCues, dir.c_str()));
+  if (exported.leftOut > 0) PrintPlain(Format("; %u subtitle chunks left out", exported.leftOut));
+  PrintPlain("\n");
+  return kExitSuccess;
+}
+
+int RunSubtitleImport(int argc, char** argv) {
+  SubtitleFileOptions options;
+  if (!ParseSubtitleFileOptions(argc, argv, false, &options)) {
+    return UsageError(kVerb, options.badOption.c_str());
+  }
+  if (options.operands.size() != 3) return UsageError(kVerb, "import expects PACKAGE DIR OUT.txt");
+  const std::string& package = options.operands[0];
+  const std::string& dir = options.operands[1];
+  const std::string& out = options.operands[2];
+  if (PathExists(out)) return Fail(kVerb, out + ": already exists; the dictionary goes to a new file");
+
+  bool listed = false;
+  const std::vector<std::string> names = ListDirectory(dir, &listed);
+  if (!listed) return Fail(kVerb, dir + ": not a directory that can be read");
+  std::vector<SubtitleImportFile> files;
+  for (const std::string& name : names) {
+    SubtitleImportFile file{name, std::string()};
+    const std::string path = (std::filesystem::path(dir) / name).string();
+    if (ReadWholeFile(path, &file.text) != FileRead::kRead) {
+      return Fail(kVerb, path + ": cannot be read");
+    }
+    files.push_back(std::move(file));
+  }
+  SubtitleCatalog catalog;
+  int status = kExitFailure;
+  if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
+
+  const SubtitleImport imported = ImportSubtitleFiles(files, catalog, options.bilingual);
+  std::fflush(stdout);
+  uint32_t errors = 0;
+  for (const SubtitleImportFinding& f : imported.findings) {
+    const std::string path = (std::filesystem::path(dir) / f.file).string();
+    if (f.line > 0) {
+      std::fprintf(stderr, "%s:%u: %s\n", path.c_str(), f.line, f.what.c_str());
+    } else {
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), f.what.c_str());
+    }
+    if (f.error) ++errors;
+  }
+  if (errors > 0) return Fail(kVerb, Format("%u errors; %s is not written", errors, out.c_str()));
+  if (imported.files == 0) return Fail(kVerb, dir + ": no subtitle file to import");
+  const std::string counts = Format("%u files, %u cues, %u with the subtitle's own text",
+                                    imported.files, imported.cues, imported.unchanged);
+  const int written = WriteCheckedDictionary(kVerb, out, imported.records,
+                                             "no edited text to import (" + counts + ")");
+  if (written != kExitSuccess) return written;
+  PrintPlain(Format("wrote %u records to %s; %s\n", Count(imported.records.size()), out.c_str(),
+                    counts.c_str()));
+  return kExitSuccess;
+}
+
+}  // namespace cli
+}  // namespace vemtra

@@ -1,0 +1,95 @@
+// Facilities of the system that the command-line host needs and the library
+// never uses: links and copies for staging, free space, the system's own
+// error texts, interruption by the user, terminal detection, a background
+// ticker and a clock. Paths are narrow strings in the system's ANSI code
+// page; on POSIX a backslash is a separator, as in platform/WinApi.h.
+//
+// Functions that can fail return false and leave the system's error code
+// for LastSystemError (errno on POSIX, GetLastError on Windows).
+#ifndef VEMTRA_PLATFORM_HOSTSYSTEM_H_
+#define VEMTRA_PLATFORM_HOSTSYSTEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vemtra {
+
+// What is at a path, without following a final symbolic link on POSIX.
+struct PathStatus {
+  bool exists = false;
+  bool isDirectory = false;
+  bool isRegular = false;  // a regular file (not a directory, device or link)
+  bool readOnly = false;   // a file without write permission / with the read-only attribute
+  uint64_t size = 0;
+  uint32_t error = 0;  // the system's error when !exists
+};
+// followLinks: report what a final symbolic link leads to (POSIX).
+PathStatus QueryPath(const char* path, bool followLinks = false);
+
+// The names of the entries of directory dir ("." and ".." left out), in the
+// order the system gives them; false when dir cannot be listed.
+bool ListDirectoryNames(const char* dir, std::vector<std::string>* names);
+
+// The system's error code of the last failed call of this thread, and its
+// text as the system words it (strerror, FormatMessage), without a final
+// period or line break.
+uint32_t LastSystemError();
+std::string SystemErrorText(uint32_t code);
+
+// Creates a new directory that only the user can enter (mode 0700 on POSIX).
+bool CreatePrivateDirectory(const char* path);
+// Removes an empty directory.
+bool RemoveEmptyDirectory(const char* path);
+// Removes a file (the read-only attribute does not stop it).
+bool RemoveFile(const char* path);
+// Creates link as a new hard link to the existing file target (to the file a
+// symbolic link at target leads to); both must be on one volume.
+bool CreateFileLink(const char* target, const char* link);
+// Renames the file from to to in one step, replacing a file at to (both on
+// one volume).
+bool RenameOver(const char* from, const char* to);
+// Copies the file from to the new file to (which must not exist).
+bool CopyFileToNew(const char* from, const char* to);
+// Free bytes that the user can write on the volume that holds path.
+bool QueryFreeSpace(const char* path, uint64_t* bytes);
+// True when the user may create files in the existing directory dir.
+bool CanCreateFilesIn(const char* dir);
+
+// The separator the system writes between a folder and a name.
+char PathSeparator();
+
+// The process id, for names of private files.
+uint32_t ProcessId();
+// Milliseconds on a clock that never goes back.
+uint64_t MonotonicMilliseconds();
+
+// True when standard output (stream 1) or standard error (stream 2) is a
+// terminal or console.
+bool IsTerminalStream(int stream);
+
+// Interruption: after InstallInterruptHandlers, SIGINT, SIGTERM and SIGHUP
+// (on Windows Ctrl-C, Ctrl-Break and closing the console) no longer end the
+// process but set a flag that InterruptRequested reports; SIGPIPE is
+// ignored, so a write to a closed pipe fails instead of ending the process.
+// InterruptSignal gives the number of the first signal taken (the control
+// event + 1 on Windows), 0 when none. NoteInterruptHandled tells a
+// console-close handler that waits for the host's cleanup that it may let
+// the process end.
+void InstallInterruptHandlers();
+bool InterruptRequested();
+int InterruptSignal();
+void NoteInterruptHandled();
+
+// A background thread that calls tick(context) every periodMs milliseconds
+// until StopTicker, which waits for a running call to finish. Returns null
+// when no thread could be started.
+typedef void (*TickFunction)(void* context);
+struct Ticker;
+Ticker* StartTicker(uint32_t periodMs, TickFunction tick, void* context);
+void StopTicker(Ticker* ticker);
+
+}  // namespace vemtra
+
+#endif  // VEMTRA_PLATFORM_HOSTSYSTEM_H_

@@ -1,0 +1,210 @@
+// The host's system facilities on Windows.
+#include "platform/HostSystem.h"
+
+#include "platform/WinApi.h"
+
+#include <new>
+
+namespace vemtra {
+
+namespace {
+
+volatile LONG g_interruptSignal = 0;
+// Set once the host has cleaned up after an interruption; a console-close
+// handler waits for it, because the process ends when the handler returns.
+HANDLE g_interruptHandled = nullptr;
+
+constexpr DWORD kCloseCleanupWaitMs = 4000;
+
+BOOL WINAPI TakeControlEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      InterlockedCompareExchange(&g_interruptSignal, static_cast<LONG>(event) + 1, 0);
+      if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && g_interruptHandled != nullptr) {
+        WaitForSingleObject(g_interruptHandled, kCloseCleanupWaitMs);
+      }
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+PathStatus QueryPath(const char* path, bool) {
+  PathStatus status;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (path == nullptr || path[0] == '\0') {
+    status.error = ERROR_FILE_NOT_FOUND;
+    return status;
+  }
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+    status.error = GetLastError();
+    return status;
+  }
+  status.exists = true;
+  status.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  status.isRegular = !status.isDirectory && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
+  status.readOnly = status.isRegular && (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  status.size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  return status;
+}
+
+bool ListDirectoryNames(const char* dir, std::vector<std::string>* names) {
+  // "dir\*": a separator is added unless dir ends in one (a trail byte of a
+  // double-byte character is no separator).
+  std::string pattern(dir);
+  char last = '\0';
+  for (const char* p = pattern.c_str(); *p != '\0'; p = CharNextA(p)) last = *p;
+  if (last != '\\' && last != '/' && last != ':') pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  names->clear();
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names->push_back(name);
+  } while (FindNextFileA(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  SetLastError(error);
+  return error == ERROR_NO_MORE_FILES;
+}
+
+uint32_t LastSystemError() { return GetLastError(); }
+
+std::string SystemErrorText(uint32_t code) {
+  char buffer[512];
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, buffer, sizeof buffer, nullptr);
+  std::string text(buffer, length);
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
+    text.pop_back();
+  }
+  if (text.empty()) text = "error " + std::to_string(code);
+  return text;
+}
+
+bool CreatePrivateDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+
+bool RemoveEmptyDirectory(const char* path) { return RemoveDirectoryA(path) != 0; }
+
+bool RemoveFile(const char* path) {
+  if (DeleteFileA(path)) return true;
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    return false;
+  }
+  SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+  return DeleteFileA(path) != 0;
+}
+
+bool CreateFileLink(const char* target, const char* link) {
+  return CreateHardLinkA(link, target, nullptr) != 0;
+}
+
+bool RenameOver(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool CopyFileToNew(const char* from, const char* to) {
+  if (!CopyFileA(from, to, TRUE)) return false;
+  // A copy of a read-only file is read-only too; the staged copy must not be.
+  const DWORD attributes = GetFileAttributesA(to);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetFileAttributesA(to, attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  return true;
+}
+
+bool QueryFreeSpace(const char* path, uint64_t* bytes) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExA(path, &available, nullptr, nullptr)) return false;
+  *bytes = available.QuadPart;
+  return true;
+}
+
+bool CanCreateFilesIn(const char* dir) {
+  const DWORD attributes = GetFileAttributesA(dir);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+char PathSeparator() { return '\\'; }
+
+uint32_t ProcessId() { return GetCurrentProcessId(); }
+
+uint64_t MonotonicMilliseconds() { return GetTickCount64(); }
+
+bool IsTerminalStream(int stream) {
+  const HANDLE handle = GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+void InstallInterruptHandlers() {
+  if (g_interruptHandled == nullptr)
+    g_interruptHandled = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(TakeControlEvent, TRUE);
+}
+
+bool InterruptRequested() { return g_interruptSignal != 0; }
+
+int InterruptSignal() { return static_cast<int>(g_interruptSignal); }
+
+void NoteInterruptHandled() {
+  if (g_interruptHandled != nullptr) SetEvent(g_interruptHandled);
+}
+
+struct Ticker {
+  HANDLE thread;
+  HANDLE stop;
+  uint32_t periodMs;
+  TickFunction tick;
+  void* context;
+};
+
+namespace {
+
+DWORD WINAPI RunTicker(LPVOID argument) {
+  Ticker* ticker = static_cast<Ticker*>(argument);
+  while (WaitForSingleObject(ticker->stop, ticker->periodMs) == WAIT_TIMEOUT) {
+    ticker->tick(ticker->context);
+  }
+  return 0;
+}
+
+}  // namespace
+
+Ticker* StartTicker(uint32_t periodMs, TickFunction tick, void* context) {
+  Ticker* ticker = new (std::nothrow) Ticker;
+  if (ticker == nullptr) return nullptr;
+  ticker->stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ticker->periodMs = periodMs;
+  ticker->tick = tick;
+  ticker->context = context;
+  ticker->thread =
+      ticker->stop != nullptr ? CreateThread(nullptr, 0, RunTicker, ticker, 0, nullptr) : nullptr;
+  if (ticker->thread == nullptr) {
+    if (ticker->stop != nullptr) CloseHandle(ticker->stop);
+    delete ticker;
+    return nullptr;
+  }
+  return ticker;
+}
+
+void StopTicker(Ticker* ticker) {
+  if (ticker == nullptr) return;
+  SetEvent(ticker->stop);
+  WaitForSingleObject(ticker->thread, INFINITE);
+  CloseHandle(ticker->thread);
+  CloseHandle(ticker->stop);
+  delete ticker;
+}
+
+}  // namespace vemtra

@@ -1,0 +1,81 @@
+// Subtitle files for preview and text-only editing: the cue model the three
+// formats share (SubRip .srt, WebVTT .vtt, Advanced SubStation Alpha .ass),
+// how a subtitle text becomes the lines of a cue, and dispatch to the
+// per-format reader and writer (SrtFile.h, VttFile.h, AssFile.h).
+#ifndef VEMTRA_TOOLS_SUBTITLEFILE_H_
+#define VEMTRA_TOOLS_SUBTITLEFILE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vemtra {
+
+enum class SubtitleFormat { kSrt, kVtt, kAss };
+
+// "srt", "vtt" or "ass" (also as a file extension); false for anything else.
+bool ParseSubtitleFormat(std::string_view name, SubtitleFormat* format);
+const char* SubtitleFormatName(SubtitleFormat format);
+// Time units per second of the format's clock: milliseconds for SubRip and
+// WebVTT, centiseconds for ASS.
+uint32_t SubtitleFormatUnits(SubtitleFormat format);
+
+// One cue to write. Times are in the format's units; texts are UTF-8 lines.
+struct SubtitleCue {
+  std::string id;  // WebVTT cue identifier; the other formats have none
+  uint64_t start;
+  uint64_t end;
+  std::vector<std::string> lines;
+  // Bilingual files: the original's lines shown beside the translation
+  // (ASS: as a Comment event; SubRip and WebVTT: lines above it). Empty
+  // otherwise.
+  std::vector<std::string> original;
+};
+
+// One cue as read back. line is the file line (from 1) of its timing line
+// (ASS: of its Dialogue event).
+struct ReadCue {
+  uint32_t line;
+  uint64_t start;
+  uint64_t end;
+  std::vector<std::string> lines;  // without markup, each line's trailing blanks cut
+};
+
+struct SubtitleFileProblem {
+  uint32_t line;
+  std::string message;
+};
+
+struct ReadSubtitles {
+  std::vector<ReadCue> cues;
+  std::vector<SubtitleFileProblem> problems;  // the file is refused when any
+};
+
+// The whole file for the cues, in order. title names the movie (ASS Title).
+std::string WriteSubtitleFile(SubtitleFormat format, const std::string& title,
+                              const std::vector<SubtitleCue>& cues);
+ReadSubtitles ReadSubtitleFile(SubtitleFormat format, std::string_view text);
+
+// A subtitle text (UTF-8) as cue lines: split at CR LF, LF or CR, each
+// line's trailing spaces and tabs cut, lines left blank dropped (a blank
+// line would end the cue in SubRip and WebVTT).
+std::vector<std::string> CueLines(std::string_view utf8);
+
+// A text split at CR LF, LF or CR; a line break at the very end starts no
+// further line.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+// The lines of a file: a UTF-8 byte-order mark skipped, then SplitLines.
+// Shared by the readers.
+std::vector<std::string_view> FileLines(std::string_view text);
+
+// A line's text without its trailing spaces and tabs.
+std::string_view TrimTrailingBlanks(std::string_view line);
+
+// True for a line of nothing but spaces and tabs.
+bool IsBlankLine(std::string_view line);
+
+}  // namespace vemtra
+
+#endif  // VEMTRA_TOOLS_SUBTITLEFILE_H_
