@@ -95,11 +95,26 @@ class SafeRun {
                "interrupted; " + request_.source + " is unchanged");
   }
   bool CallHook(const std::string& patched);
+  // The run's output-complete hook where the run replaces SOURCE itself: the
+  // beforeReplace hook sees the complete output; its refusal ends the run.
+  static void OnOutputComplete(void* self, const char* output);
 
   const SafePatchRequest& request_;
   SafePatchReport& report_;
   Staging staging_;
+  bool hookRefused_ = false;
 };
+
+// Thrown through the run when the beforeReplace hook refuses; the run then
+// removes its output.
+struct HookRefused {};
+
+void SafeRun::OnOutputComplete(void* self, const char* output) {
+  SafeRun& run = *static_cast<SafeRun*>(self);
+  if (run.CallHook(output)) return;
+  run.hookRefused_ = true;
+  throw HookRefused();
+}
 
 bool SafeRun::CallHook(const std::string& patched) {
   if (!request_.beforeReplace) return true;
@@ -124,7 +139,6 @@ SafePatchReport& SafeRun::Run() {
     return End(report_, SafePatchOutcome::kRefused, error);
   }
   const bool viaLink = staging_.LinkSource(request_.source);
-  if (!viaLink && !CallHook(std::string())) return report_;
   if (InterruptRequested()) return Interrupted();
 
   const std::string& runSource = viaLink ? staging_.source() : request_.source;
@@ -139,7 +153,8 @@ SafePatchReport& SafeRun::Run() {
       g_progress = &progress;
       progress.Start();
     }
-    outcome = PatchRun(runSource.c_str(), dir, report_.output.c_str(), dictionary, OnEntry);
+    outcome = PatchRun(runSource.c_str(), dir, report_.output.c_str(), dictionary, OnEntry,
+                       viaLink ? nullptr : OnOutputComplete, this);
     g_progress = nullptr;
     progress.Finish(outcome == PatchOutcome::kPatched);
   }
@@ -147,6 +162,7 @@ SafePatchReport& SafeRun::Run() {
   // The run removes its output on failure; an output it could not remove
   // must not stay behind either.
   if (outcome != PatchOutcome::kPatched) RemoveFile(report_.output.c_str());
+  if (hookRefused_) return report_;
 
   if (outcome == PatchOutcome::kPatched && !viaLink) {
     // The run itself replaced SOURCE: done, whatever came in meanwhile.
