@@ -59,7 +59,11 @@ bool IsMovieExtent(const char* path, const EntryExtent& extent, bool* readFailed
     *readFailed = true;
     return false;
   }
-  return usm::HasSignature(signature, usm::kMovieSignature);
+  return IsMovieStart(signature, usm::kSignatureSize);
+}
+
+bool IsMovieStart(const uint8_t* data, uint64_t length) {
+  return length >= usm::kSignatureSize && usm::HasSignature(data, usm::kMovieSignature);
 }
 
 }  // namespace vemtra

@@ -48,6 +48,9 @@ PatchFailure ReadPackageTable(const char* path, PackageIndex& index);
 // cannot be read (the extent then counts as no movie).
 bool IsMovieExtent(const char* path, const EntryExtent& extent, bool* readFailed);
 
+// The same test on the first length bytes of an extent already in memory.
+bool IsMovieStart(const uint8_t* data, uint64_t length);
+
 }  // namespace vemtra
 
 #endif  // VEMTRA_PATCH_PACKAGEINDEX_H_

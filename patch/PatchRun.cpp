@@ -4,6 +4,7 @@
 // Any failure on the way removes the output and leaves every input as it was.
 #include "patch/PatchRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -242,15 +243,23 @@ PatchFailure PatchSession::AppendReplacement(uint32_t index, bool* used) {
 }
 
 // Appends the source bytes of the extent; a movie (first four bytes "CRID")
-// has its subtitles rebuilt on the way.
+// has its subtitles rebuilt on the way. The extent's first window is read
+// once: it tells a movie, which is rebuilt from its start, and otherwise is
+// the first piece of the copy.
 PatchFailure PatchSession::CopySourceExtent(uint32_t index, const EntryExtent& extent) {
-  bool readFailed = false;
-  const bool movie = IsMovieExtent(source_, extent, &readFailed);
-  if (readFailed) return PatchOutcome::kSourceReadFailed;
-  const TransferStatus status =
-      movie ? StreamMovieSubtitles(index, source_, extent.start, extent.length(), dict_, output_,
-                                   window_, nullptr)
-            : CopyExtent(source_, extent.start, extent.length(), output_, window_);
+  const uint64_t length = extent.length();
+  const uint32_t first = static_cast<uint32_t>(std::min<uint64_t>(length, kCopyWindowSize));
+  if (window_.size < first) window_.Resize(first);
+  TransferStatus status = ReadExact(source_, extent.start, first, window_.data);
+  if (status == TransferStatus::kOk && IsMovieStart(window_.data, first)) {
+    status = StreamMovieSubtitles(index, source_, extent.start, length, dict_, output_, window_,
+                                  nullptr);
+  } else if (status == TransferStatus::kOk) {
+    status = AppendToOutput(output_, window_.data, first);
+    if (status == TransferStatus::kOk) {
+      status = CopyExtent(source_, extent.start + first, length - first, output_, window_);
+    }
+  }
   return FailureOf(status, PatchOutcome::kSourceReadFailed);
 }
 

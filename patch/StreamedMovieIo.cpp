@@ -16,9 +16,10 @@ StreamedMovieIo::StreamedMovieIo(const char* sourcePath, uint64_t offset, uint64
       windowLength_(0),
       passedStart_(0),
       passedLength_(0),
-      stagedLength_(0),
+      gatheredLength_(0),
       status_(TransferStatus::kOk) {
   if (window_.size < kCopyWindowSize) window_.Resize(kCopyWindowSize);
+  if (outputPath_ != nullptr) gathered_.reset(new uint8_t[kOutputSize]);
 }
 
 bool StreamedMovieIo::InWindow(uint64_t at, uint64_t n) const {
@@ -42,24 +43,36 @@ bool StreamedMovieIo::Append(const void* bytes, uint32_t n) {
   return status_ == TransferStatus::kOk;
 }
 
-// Appends the passed bytes, from the window where it holds them and through
+// Hands the n bytes on in output order: gathered, or appended at once when
+// they are a long stretch (after what was gathered before them).
+bool StreamedMovieIo::Emit(const uint8_t* bytes, uint32_t n) {
+  if (n >= kDirectAppendSize || n > kOutputSize - gatheredLength_) {
+    if (!FlushGathered()) return false;
+    if (n >= kDirectAppendSize) return Append(bytes, n);
+  }
+  std::memcpy(gathered_.get() + gatheredLength_, bytes, n);
+  gatheredLength_ += n;
+  return true;
+}
+
+// Emits the passed bytes, from the window where it holds them and through
 // fresh fills of it for the rest (a chunk larger than the window).
 bool StreamedMovieIo::FlushPassed() {
   while (passedLength_ > 0) {
     if (!InWindow(passedStart_, 1) && !FillWindow(passedStart_)) return false;
     const uint64_t inWindow = windowLength_ - (passedStart_ - windowStart_);
     const uint32_t n = static_cast<uint32_t>(std::min(passedLength_, inWindow));
-    if (!Append(window_.data + (passedStart_ - windowStart_), n)) return false;
+    if (!Emit(window_.data + (passedStart_ - windowStart_), n)) return false;
     passedStart_ += n;
     passedLength_ -= n;
   }
   return true;
 }
 
-bool StreamedMovieIo::FlushStaged() {
-  const uint32_t n = stagedLength_;
-  stagedLength_ = 0;
-  return Append(stage_, n);
+bool StreamedMovieIo::FlushGathered() {
+  const uint32_t n = gatheredLength_;
+  gatheredLength_ = 0;
+  return Append(gathered_.get(), n);
 }
 
 const uint8_t* StreamedMovieIo::Peek(uint64_t at, uint32_t n) {
@@ -76,7 +89,6 @@ const uint8_t* StreamedMovieIo::Peek(uint64_t at, uint32_t n) {
 bool StreamedMovieIo::Pass(uint64_t at, uint64_t n) {
   if (status_ != TransferStatus::kOk) return false;
   if (outputPath_ == nullptr || n == 0) return true;
-  if (stagedLength_ > 0 && !FlushStaged()) return false;
   if (passedLength_ > 0 && passedStart_ + passedLength_ != at && !FlushPassed()) return false;
   if (passedLength_ == 0) passedStart_ = at;
   passedLength_ += n;
@@ -87,17 +99,13 @@ bool StreamedMovieIo::Put(const void* bytes, uint32_t n) {
   if (status_ != TransferStatus::kOk) return false;
   if (outputPath_ == nullptr || n == 0) return true;
   if (passedLength_ > 0 && !FlushPassed()) return false;
-  if (n > kStageSize - stagedLength_ && !FlushStaged()) return false;
-  if (n > kStageSize) return Append(bytes, n);
-  std::memcpy(stage_ + stagedLength_, bytes, n);
-  stagedLength_ += n;
-  return true;
+  return Emit(static_cast<const uint8_t*>(bytes), n);
 }
 
 bool StreamedMovieIo::Finish() {
   if (status_ != TransferStatus::kOk) return false;
   if (outputPath_ == nullptr) return true;
-  return FlushPassed() && FlushStaged();
+  return FlushPassed() && FlushGathered();
 }
 
 }  // namespace vemtra

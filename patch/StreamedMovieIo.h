@@ -5,6 +5,7 @@
 #define VEMTRA_PATCH_STREAMEDMOVIEIO_H_
 
 #include <cstdint>
+#include <memory>
 
 #include "patch/Transfer.h"
 #include "util/ByteBuffer.h"
@@ -13,11 +14,13 @@ namespace vemtra {
 
 // The movie is the length bytes at offset of sourcePath. Movie bytes are
 // read into window (not owned; resized to kCopyWindowSize when smaller), which
-// caches one stretch of the movie at a time. Bytes passed on unchanged are
-// appended straight from the window, a stretch at a time, and small writes
-// are gathered in a fixed staging area, so memory stays the same whatever
-// the movie's size and the output is opened about once per window or per
-// rewritten chunk. Every append is checked. With a null outputPath nothing
+// caches one stretch of the movie at a time. What goes out, passed movie
+// bytes and rewritten chunks alike, is gathered in a fixed output area of
+// kOutputSize bytes and appended when it is full; a stretch of at least
+// kDirectAppendSize passed bytes is appended straight from the window. So
+// memory stays the same whatever the movie's size, and the output is opened
+// about once per window filled with small chunks or per long stretch, not
+// once per chunk. Every append is checked. With a null outputPath nothing
 // is written and passed bytes are not even read.
 //
 // The walk calls Peek (n at most kCopyWindowSize) and Pass only for byte
@@ -45,13 +48,16 @@ class StreamedMovieIo {
   TransferStatus status() const { return status_; }
 
  private:
-  // Bytes gathered from small Puts before they are appended.
-  static constexpr uint32_t kStageSize = 4096;
+  // Bytes gathered before they are appended, and the size from which a
+  // stretch is appended without being gathered.
+  static constexpr uint32_t kOutputSize = kCopyWindowSize;
+  static constexpr uint32_t kDirectAppendSize = kOutputSize / 4;
 
   bool InWindow(uint64_t at, uint64_t n) const;
   bool FillWindow(uint64_t at);
   bool FlushPassed();
-  bool FlushStaged();
+  bool FlushGathered();
+  bool Emit(const uint8_t* bytes, uint32_t n);
   bool Append(const void* bytes, uint32_t n);
 
   const char* sourcePath_;
@@ -61,13 +67,12 @@ class StreamedMovieIo {
   const char* outputPath_;
   uint64_t windowStart_;   // movie offset of window_.data[0]
   uint32_t windowLength_;  // movie bytes the window holds
-  // Passed movie bytes not yet appended, and staged bytes not yet appended.
-  // At most one of the two is pending at any time, which keeps the order.
+  // Passed movie bytes not yet emitted; they follow the gathered bytes.
   uint64_t passedStart_;
   uint64_t passedLength_;
-  uint32_t stagedLength_;
+  std::unique_ptr<uint8_t[]> gathered_;  // emitted bytes not yet appended, in order
+  uint32_t gatheredLength_;
   TransferStatus status_;
-  uint8_t stage_[kStageSize];
 };
 
 }  // namespace vemtra

@@ -22,6 +22,11 @@
 //    transfers), ReadFile at end of file succeeds with 0 bytes, and a write
 //    beyond the process's file-size limit fails (opening a file for writing
 //    sets SIGXFSZ to ignored unless the host installed its own handler);
+//  - WriteFile to a regular file starts the kernel's writeback of what was
+//    written every few MiB, so a later FlushFileBuffers has little left to
+//    do; a writeback failure the kernel reports then fails that WriteFile;
+//  - FILE_FLAG_SEQUENTIAL_SCAN on a file opened for reading asks the kernel
+//    to read further ahead;
 //  - error codes from GetLastError are approximate; the library never
 //    consults them.
 #ifndef VEMTRA_PLATFORM_WINAPI_H_
@@ -154,6 +159,7 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
+#define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000u
 
 #define FILE_BEGIN 0u
 #define FILE_CURRENT 1u

@@ -4,18 +4,31 @@
 
 namespace vemtra {
 
+namespace {
+
+// Reads at least this large are pieces of a longer sequential pass over the
+// file (the copy windows): the open asks for read-ahead.
+constexpr uint64_t kSequentialReadSize = uint64_t{256} << 10;
+
+}  // namespace
+
 uint64_t FileRegionRead(const char* path, uint64_t offset, uint64_t length, void* destination,
                         uint32_t* bytesRead) {
   if (bytesRead != nullptr) *bytesRead = 0;
   if (path == nullptr) return kFileRegionNoFile;
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const DWORD hint =
+      destination != nullptr && length >= kSequentialReadSize ? FILE_FLAG_SEQUENTIAL_SCAN : 0;
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, hint, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kFileRegionNoFile;
   DWORD high = 0;
   const DWORD low = GetFileSize(file, &high);
   const uint64_t size = (uint64_t{high} << 32) | low;
-  LARGE_INTEGER position;
-  position.QuadPart = static_cast<int64_t>(offset);
-  SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+  if (destination != nullptr && offset != 0) {  // a new handle is at offset 0
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<int64_t>(offset);
+    SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+  }
   if (destination != nullptr) {
     DWORD got = 0;
     if (ReadFile(file, destination, static_cast<DWORD>(length), &got, nullptr) && bytesRead != nullptr) {
@@ -29,8 +42,14 @@ uint64_t FileRegionRead(const char* path, uint64_t offset, uint64_t length, void
 int64_t FileRegionWrite(const char* path, const void* source, int64_t offset, uint64_t length,
                         DWORD disposition) {
   if (path == nullptr || source == nullptr) return -1;
-  SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
   HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, disposition, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    // Attributes only ever stop the open (read-only; hidden or system for
+    // CREATE_ALWAYS): they are cleared only then, and the open retried.
+    // Clearing them first on every write cost a file open of its own.
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, disposition, 0, nullptr);
+  }
   if (file == INVALID_HANDLE_VALUE) return -1;
   LARGE_INTEGER position;
   if (offset == kFileRegionAppend) {

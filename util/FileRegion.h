@@ -25,8 +25,9 @@ constexpr int64_t kFileRegionAppend = -1;
 uint64_t FileRegionRead(const char* path, uint64_t offset, uint64_t length, void* destination,
                         uint32_t* bytesRead = nullptr);
 
-// Clears the file's attributes, opens it for writing (FILE_SHARE_WRITE) with
-// the given creation disposition, moves to offset (or to the end when offset
+// Opens the file for writing (FILE_SHARE_WRITE) with the given creation
+// disposition, clearing its attributes and trying once more when they stop
+// the open (a read-only file, say), moves to offset (or to the end when offset
 // is -1) and writes the low 32 bits of length bytes of source with one write
 // call; a length of 0 means source is a zero-terminated text, written
 // without its terminator. Returns the number of bytes written, or -1 for a

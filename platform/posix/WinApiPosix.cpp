@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -23,9 +24,17 @@ namespace {
 
 thread_local DWORD g_lastError = ERROR_SUCCESS;
 
-// A handle owns one POSIX file descriptor.
+// A handle owns one POSIX file descriptor. The file pointer lives in the
+// handle (transfers use pread/pwrite at it), and so does the size: taken when
+// the file is opened and kept up to date by the handle's own writes, it serves
+// GetFileSize and FILE_END without a system call. The library keeps a handle
+// for one operation only, so another process's change to the file while it
+// is open is not seen, as if it had come a moment later.
 struct PosixHandle {
   int fd;
+  int64_t position;
+  int64_t size;
+  bool regular;  // a regular file: write-behind applies
 };
 
 PosixHandle* ToHandle(HANDLE h) {
@@ -82,6 +91,28 @@ bool IsReadOnly(const struct stat& st) {
 // Largest count handed to one read() or write(); ReadFile and WriteFile loop
 // over chunks, so a 32-bit host never passes a count above SSIZE_MAX.
 constexpr DWORD kMaxChunk = DWORD{1} << 30;
+
+// Write-behind: whenever a write crosses a multiple of kWriteBehindBlock,
+// writeback of the block it completed is started without waiting for it, so
+// the disk works while the copy goes on and the final flush finds almost
+// nothing left to write. A failure the kernel reports here fails the write;
+// a failure of the writeback itself is reported by the final flush, which
+// still runs (no one else has looked at the file's error state by then).
+constexpr int64_t kWriteBehindBlock = int64_t{8} << 20;
+
+// Applies write-behind for a write that has just covered [start, end) of fd.
+// False, with errno set, when the kernel reports a failure; filesystems and
+// files without range syncing are left to the final flush.
+bool WriteBehind(int fd, int64_t start, int64_t end) {
+  for (int64_t boundary = start / kWriteBehindBlock + 1; boundary <= end / kWriteBehindBlock;
+       ++boundary) {
+    const off_t completed = static_cast<off_t>((boundary - 1) * kWriteBehindBlock);
+    if (sync_file_range(fd, completed, kWriteBehindBlock, SYNC_FILE_RANGE_WRITE) != 0) {
+      return errno == EINVAL || errno == ESPIPE || errno == ENOSYS;
+    }
+  }
+  return true;
+}
 
 // A write past RLIMIT_FSIZE must fail with EFBIG, as a full disk does on
 // Windows, instead of killing the process. A handler the host installed is
@@ -183,18 +214,16 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
   // Directories open only for identity queries, as with backup semantics.
   const bool directoryAllowed = (dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0 &&
                                 (dwDesiredAccess & GENERIC_WRITE) == 0;
+  const bool forWriting = (dwDesiredAccess & GENERIC_WRITE) != 0;
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) && !directoryAllowed) {
-      g_lastError = ERROR_ACCESS_DENIED;
-      return INVALID_HANDLE_VALUE;
-    }
-    if ((dwDesiredAccess & GENERIC_WRITE) && IsReadOnly(st)) {
-      g_lastError = ERROR_ACCESS_DENIED;
-      return INVALID_HANDLE_VALUE;
-    }
+  // Emptying happens in open itself, so a read-only file must be refused
+  // before it; every other case is checked on the open file below.
+  if ((flags & O_TRUNC) && stat(path.c_str(), &st) == 0 &&
+      (S_ISDIR(st.st_mode) || IsReadOnly(st))) {
+    g_lastError = ERROR_ACCESS_DENIED;
+    return INVALID_HANDLE_VALUE;
   }
-  if (dwDesiredAccess & GENERIC_WRITE) IgnoreFileSizeSignal();
+  if (forWriting) IgnoreFileSizeSignal();
   int fd;
   do {
     fd = open(path.c_str(), flags, 0666);
@@ -203,13 +232,21 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD /*dwSh
     FailErrno();
     return INVALID_HANDLE_VALUE;
   }
-  // A directory that appeared after the check above opens read-only on POSIX.
-  if (fstat(fd, &st) != 0 || (S_ISDIR(st.st_mode) && !directoryAllowed)) {
+  // A directory opens read-only on POSIX, and root may open a read-only file
+  // for writing: both are refused here, before anything was changed.
+  if (fstat(fd, &st) != 0 || (S_ISDIR(st.st_mode) && !directoryAllowed) ||
+      (forWriting && IsReadOnly(st))) {
     close(fd);
     g_lastError = ERROR_ACCESS_DENIED;
     return INVALID_HANDLE_VALUE;
   }
-  PosixHandle* h = new (std::nothrow) PosixHandle{fd};
+  const bool regular = S_ISREG(st.st_mode);
+  // The Windows hint for a file read from start to end: the kernel reads
+  // ahead further.
+  if (regular && !forWriting && (dwFlagsAndAttributes & FILE_FLAG_SEQUENTIAL_SCAN) != 0) {
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  PosixHandle* h = new (std::nothrow) PosixHandle{fd, 0, static_cast<int64_t>(st.st_size), regular};
   if (h == nullptr) {
     close(fd);
     g_lastError = ERROR_INVALID_PARAMETER;
@@ -229,7 +266,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
   DWORD done = 0;
   while (done < nNumberOfBytesToRead) {
     const DWORD want = std::min(nNumberOfBytesToRead - done, kMaxChunk);
-    const ssize_t n = read(h->fd, dst + done, want);
+    const ssize_t n = pread(h->fd, dst + done, want, static_cast<off_t>(h->position));
     if (n < 0) {
       if (errno == EINTR) continue;
       if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = done;
@@ -237,6 +274,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
     }
     if (n == 0) break;
     done += static_cast<DWORD>(n);
+    h->position += n;
   }
   if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = done;
   return TRUE;
@@ -249,10 +287,11 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
   if (h == nullptr) return FailWith(ERROR_INVALID_HANDLE);
   if (nNumberOfBytesToWrite > 0 && lpBuffer == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
   const char* src = static_cast<const char*>(lpBuffer);
+  const int64_t start = h->position;
   DWORD done = 0;
   while (done < nNumberOfBytesToWrite) {
     const DWORD want = std::min(nNumberOfBytesToWrite - done, kMaxChunk);
-    const ssize_t n = write(h->fd, src + done, want);
+    const ssize_t n = pwrite(h->fd, src + done, want, static_cast<off_t>(h->position));
     if (n < 0) {
       if (errno == EINTR) continue;
       if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = done;
@@ -263,19 +302,21 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
       return FailWith(ERROR_DISK_FULL);
     }
     done += static_cast<DWORD>(n);
+    h->position += n;
+    h->size = std::max(h->size, h->position);
   }
   if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = done;
+  if (h->regular && !WriteBehind(h->fd, start, h->position)) return FailErrno();
   return TRUE;
 }
 
 DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
   PosixHandle* h = ToHandle(hFile);
-  struct stat st;
-  if (h == nullptr || fstat(h->fd, &st) != 0) {
+  if (h == nullptr) {
     g_lastError = ERROR_INVALID_HANDLE;
     return INVALID_FILE_SIZE;
   }
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const uint64_t size = static_cast<uint64_t>(h->size);
   if (lpFileSizeHigh != nullptr) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
   g_lastError = ERROR_SUCCESS;
   return static_cast<DWORD>(size);
@@ -302,23 +343,28 @@ BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
                              PLARGE_INTEGER lpNewFilePointer, DWORD dwMoveMethod) {
   PosixHandle* h = ToHandle(hFile);
   if (h == nullptr) return FailWith(ERROR_INVALID_HANDLE);
-  int whence;
+  int64_t base;
   switch (dwMoveMethod) {
     case FILE_BEGIN:
-      whence = SEEK_SET;
+      base = 0;
       break;
     case FILE_CURRENT:
-      whence = SEEK_CUR;
+      base = h->position;
       break;
     case FILE_END:
-      whence = SEEK_END;
+      base = h->size;
       break;
     default:
       return FailWith(ERROR_INVALID_PARAMETER);
   }
-  const off_t pos = lseek(h->fd, static_cast<off_t>(liDistanceToMove.QuadPart), whence);
-  if (pos < 0) return FailWith(ERROR_INVALID_PARAMETER);
-  if (lpNewFilePointer != nullptr) lpNewFilePointer->QuadPart = static_cast<int64_t>(pos);
+  const int64_t distance = liDistanceToMove.QuadPart;
+  // A position before the start (or beyond what a 64-bit offset holds) fails
+  // and leaves the pointer where it was.
+  if ((distance < 0 && base + distance < 0) || (distance > 0 && base > INT64_MAX - distance)) {
+    return FailWith(ERROR_INVALID_PARAMETER);
+  }
+  h->position = base + distance;
+  if (lpNewFilePointer != nullptr) lpNewFilePointer->QuadPart = h->position;
   return TRUE;
 }
 

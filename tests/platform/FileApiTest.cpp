@@ -162,6 +162,8 @@ const ReadOnlyCase kReadOnlyCases[] = {
     {"OpenExisting", [](const ScopedTempDir&, const std::string& f) { return OpenForWriting(OPEN_EXISTING, f); }},
     {"OpenAlways", [](const ScopedTempDir&, const std::string& f) { return OpenForWriting(OPEN_ALWAYS, f); }},
     {"CreateAlways", [](const ScopedTempDir&, const std::string& f) { return OpenForWriting(CREATE_ALWAYS, f); }},
+    {"TruncateExisting",
+     [](const ScopedTempDir&, const std::string& f) { return OpenForWriting(TRUNCATE_EXISTING, f); }},
     {"Delete", [](const ScopedTempDir&, const std::string& f) { return DeleteFileA(f.c_str()) != FALSE; }},
     {"ReplaceByMove",
      [](const ScopedTempDir& d, const std::string& f) {
@@ -270,6 +272,69 @@ TEST(FileSizeTest, FailedSeekLeavesThePosition) {
   EXPECT_TRUE(ReadFile(file, &c, 1, &read, nullptr));
   EXPECT_EQ('c', c);
   CloseHandle(file);
+}
+
+// The handle keeps the file pointer and the size; its own writes move both.
+TEST(FilePointerTest, SizeAndEndFollowTheHandlesOwnWrites) {
+  ScopedTempDir dir;
+  const std::string path = dir.File("f.txt");
+  test::WriteText(path, "abcdef");
+  HANDLE file = OpenForWrite(path, OPEN_EXISTING);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  LARGE_INTEGER to;
+  LARGE_INTEGER now;
+  to.QuadPart = 4;
+  ASSERT_TRUE(SetFilePointerEx(file, to, nullptr, FILE_BEGIN));
+  EXPECT_TRUE(WriteAll(file, "XYZ"));  // overwrites two bytes, adds one
+  DWORD high = 99;
+  EXPECT_EQ(7u, GetFileSize(file, &high));
+  EXPECT_EQ(0u, high);
+  to.QuadPart = 0;
+  ASSERT_TRUE(SetFilePointerEx(file, to, &now, FILE_END));
+  EXPECT_EQ(7, now.QuadPart);
+  EXPECT_TRUE(WriteAll(file, "!"));
+  to.QuadPart = -3;
+  ASSERT_TRUE(SetFilePointerEx(file, to, &now, FILE_CURRENT));
+  EXPECT_EQ(5, now.QuadPart);
+  EXPECT_TRUE(WriteAll(file, "y"));
+  to.QuadPart = -9;
+  EXPECT_FALSE(SetFilePointerEx(file, to, nullptr, FILE_END));
+  EXPECT_EQ(8u, GetFileSize(file, nullptr));
+  CloseHandle(file);
+  EXPECT_EQ("abcdXyZ!", test::ReadText(path));
+}
+
+// Writes start writeback every few MiB on the way; what arrives is exactly
+// what was written, whether a write crosses no boundary, one or several,
+// and read back with the sequential-scan hint.
+TEST(WriteBehindTest, WritesAcrossManyBlocksArriveWhole) {
+  ScopedTempDir dir;
+  const std::string path = dir.File("big.bin");
+  const DWORD pieces[] = {1, 4095, (8u << 20) - 4096, 3, 17u << 20, 1u << 20, 12345};
+  Bytes expected;
+  HANDLE file = OpenForWrite(path, CREATE_ALWAYS);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  for (DWORD n : pieces) {
+    Bytes piece(n);
+    for (DWORD i = 0; i < n; ++i) piece[i] = static_cast<uint8_t>((expected.size() + i) * 131 >> 3);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, piece.data(), n, &written, nullptr));
+    EXPECT_EQ(n, written);
+    expected.insert(expected.end(), piece.begin(), piece.end());
+  }
+  EXPECT_TRUE(FlushFileBuffers(file));
+  EXPECT_TRUE(CloseHandle(file));
+
+  file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, file);
+  Bytes got(expected.size() + 1);
+  DWORD read = 0;
+  EXPECT_TRUE(ReadFile(file, got.data(), static_cast<DWORD>(got.size()), &read, nullptr));
+  CloseHandle(file);
+  ASSERT_EQ(expected.size(), read);
+  got.resize(read);
+  EXPECT_TRUE(got == expected);
 }
 
 TEST(ReadFileTest, AtEndOfFileSucceedsWithZeroBytes) {
