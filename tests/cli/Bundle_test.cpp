@@ -139,8 +139,8 @@ TEST_F(BundleTest, ApplyPatchesTheRightPackageAndRestoreUndoesIt) {
   const VerbRun r = Run({"apply", dir + "/bundle", dir + "/pc_rpkg"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadBytes(dir + "/pc_rpkg"), result_);
-  EXPECT_TRUE(TextContains(r.err, "restore with: rpkgpatch restore " + dir + "/pc_rpkg " + dir +
-                                      "/pc_rpkg.undo"))
+  EXPECT_TRUE(TextContains(r.err, "restore with: rpkgpatch restore " + ShownPath(dir + "/pc_rpkg") +
+                                      " " + ShownPath(dir + "/pc_rpkg.undo")))
       << r.err;
   EXPECT_EQ(SnapshotTree(dir + "/bundle"), bundle);  // never consumed
 
@@ -177,10 +177,10 @@ TEST_F(BundleTest, ApplyRefusesWithNothingChanged) {
          b[7] ^= 1;
          WriteBytes(d + "/bundle/replacements/No.00000001", b);
        },
-       {"/bundle/replacements/No.00000001: is damaged", "download the bundle again"}},
+       {"No.00000001: is damaged", "download the bundle again"}},
       {"a missing dictionary",
        [](const std::string& d, Bytes&) { fs::remove(d + "/bundle/dictionary.txt"); },
-       {"/bundle/dictionary.txt: is missing from the bundle"}},
+       {"dictionary.txt: is missing from the bundle"}},
       {"a replacement file the manifest does not list",
        [](const std::string& d, Bytes&) { WriteText(d + "/bundle/replacements/No.00000006", "extra"); },
        {"No.00000006: is not listed in the bundle's manifest"}},

@@ -339,7 +339,7 @@ TEST_F(PoVerbTest, ImportRefusesWhatWouldPutWrongTextIntoTheGame) {
     const std::string out = tmp_.File(std::string(c.name) + ".txt");
     const VerbRun run = Run({"po", "import", package_, po, out});
     EXPECT_EQ(1, run.status) << c.name;
-    for (const std::string& m : c.messages) EXPECT_TRUE(TextContains(run.err, ShownPath(po) + m)) << c.name << run.err;
+    for (const std::string& m : c.messages) EXPECT_TRUE(TextContains(run.err, ShownPath(po) + ShownUtf8(m))) << c.name << run.err;
     EXPECT_FALSE(FileExists(out)) << c.name;
   }
   EXPECT_EQ(original_, ReadBytes(package_));

@@ -284,7 +284,7 @@ TEST_F(SubtitleFilesVerbTest, ImportRefusesWhatThePatchCannotKeep) {
     args.insert(args.end(), {package_, dir, out});
     const VerbRun run = Run(args);
     EXPECT_EQ(1, run.status) << c.name;
-    EXPECT_TRUE(TextContains(run.err, ShownPath(dir + "/" + file) + c.where)) << c.name << ":\n" << run.err;
+    EXPECT_TRUE(TextContains(run.err, ShownPath(dir + "/" + file) + ShownUtf8(c.where))) << c.name << ":\n" << run.err;
     EXPECT_FALSE(FileExists(out)) << c.name;
   }
 }

@@ -57,7 +57,7 @@ TEST_F(UndoTest, RestoreGivesTheOriginalByteForByte) {
 
     const VerbRun r = Run({"restore", package, undo});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(TextContains(r.err, "restored " + package)) << r.err;
+    EXPECT_TRUE(TextContains(r.err, "restored " + ShownPath(package))) << r.err;
     EXPECT_EQ(ReadBytes(package), inputs.package);
     // The inputs as they were, the undo file kept, nothing else left.
     TreeSnapshot after = SnapshotTree(dir);
@@ -75,6 +75,7 @@ TEST_F(UndoTest, RestoreGivesTheOriginalByteForByte) {
 TEST_F(UndoTest, WorksOnAVolumeWithoutHardLinks) {
   // There the run replaces the package itself; the undo file is written from
   // within the run, once its output is complete.
+  if (UnderWine()) GTEST_SKIP() << "a preloaded POSIX library stands for the volume";
   const char* buildDir = std::getenv("VEMTRA_BUILD_DIR");
   ASSERT_NE(buildDir, nullptr);
   const std::string noLinks = std::string(buildDir) + "/tests/libvemtra_no_links.so";
@@ -131,6 +132,7 @@ TEST_F(UndoTest, PatchRefusesAnExistingUndoFileAndLeavesNoneWhenItFails) {
 }
 
 TEST_F(UndoTest, AnInterruptedRestoreLeavesThePackageAsItWas) {
+  if (UnderWine()) GTEST_SKIP() << "POSIX signals";
   // Two entries, the last one's extent a sparse 512 MiB tail, so that the
   // rebuild takes a moment; entry 0 gets a replacement.
   PackageBuilder builder;
@@ -159,7 +161,7 @@ TEST_F(UndoTest, AnInterruptedRestoreLeavesThePackageAsItWas) {
   const ProgramRun r = WaitForProgram(program);
   if (r.status == 0) GTEST_SKIP() << "the restore ended before the signal came";
   EXPECT_EQ(r.status, 130) << r.err;
-  EXPECT_TRUE(TextContains(r.err, "interrupted; " + package + " is unchanged")) << r.err;
+  EXPECT_TRUE(TextContains(r.err, "interrupted; " + ShownPath(package) + " is unchanged")) << r.err;
   const FileDigest after = HashFile(package.c_str());
   EXPECT_EQ(after.size, patched.size);
   EXPECT_TRUE(after.hash == patched.hash);
@@ -200,7 +202,7 @@ TEST_F(UndoTest, RestoreRefusesDamagedUndoFilesChangingNothing) {
     const TreeSnapshot before = SnapshotTree(dir);
     const VerbRun r = Run({"restore", package, undo});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(TextContains(r.err, undo + ": ")) << r.err;
+    EXPECT_TRUE(TextContains(r.err, ShownPath(undo) + ": ")) << r.err;
     EXPECT_TRUE(TextContains(r.err, damage.message)) << r.err;
     EXPECT_TRUE(TextContains(r.err, "the package is unchanged")) << r.err;
     EXPECT_EQ(SnapshotTree(dir), before);

@@ -58,13 +58,17 @@ VerbRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& a
   return UnderWine() ? WithLineFeeds(run) : run;
 }
 
-std::string ShownPath(const std::string& path) {
-  if (!UnderWine()) return path;
+std::string ShownUtf8(const std::string& text) {
+  if (!UnderWine()) return text;
   const char* lang = std::getenv("LC_ALL");
   const bool chinese = lang != nullptr && std::string(lang).compare(0, 5, "zh_CN") == 0;
-  ConvertedText shown{ToWinePath(path), true};
-  ConvertText(shown.text, kEncodingUtf8, chinese ? "CP936" : "CP1252", "?", &shown);
+  ConvertedText shown{text, true};
+  ConvertText(text, kEncodingUtf8, chinese ? "CP936" : "CP1252", "?", &shown);
   return shown.text;
+}
+
+std::string ShownPath(const std::string& path) {
+  return UnderWine() ? ShownUtf8(ToWinePath(path)) : path;
 }
 
 std::string JsonPath(const std::string& path) { return UnderWine() ? ToWinePath(path) : path; }

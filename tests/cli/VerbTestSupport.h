@@ -51,6 +51,10 @@ VerbRun WithLineFeeds(VerbRun run);
 // Under Wine the output's line ends are read as line feeds.
 VerbRun RunRpkgpatch(const ScopedTempDir& tmp, const std::vector<std::string>& args);
 
+// A UTF-8 message text as the tool prints it: under Wine in the ANSI code
+// page (a character it lacks as '?'), natively as it is.
+std::string ShownUtf8(const std::string& text);
+
 // A path as the tool names it in its messages: the path itself natively;
 // under Wine its Windows form in the ANSI code page that follows the locale.
 std::string ShownPath(const std::string& path);
