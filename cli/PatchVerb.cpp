@@ -43,6 +43,10 @@ PatchArguments ParsePatchArguments(int argc, char** argv) {
     } else if (arg == "--progress") {
       args.progress = true;
     } else if (arg == "--output" || arg.compare(0, 9, "--output=") == 0) {
+      if (!args.output.empty()) {
+        args.error = "--output given more than once";
+        return args;
+      }
       if (arg == "--output") {
         if (i + 1 >= argc) {
           args.error = "--output needs a FILE";
@@ -72,11 +76,12 @@ PatchArguments ParsePatchArguments(int argc, char** argv) {
 
 std::string OrNone(const std::string& operand) { return operand == "-" ? std::string() : operand; }
 
-void PrintJson(const SafePatchRequest& request, const SafePatchReport& report) {
+void PrintJson(const SafePatchReport& report) {
   JsonWriter json;
   json.BeginObject();
   json.StringMember("outcome", SafePatchOutcomeName(report.outcome));
-  json.StringMember("source", request.source);
+  json.StringMember("source", report.source);
+  if (!report.givenSource.empty()) json.StringMember("link", report.givenSource);
   json.NumberMember("replaced", report.replaced);
   json.Key("replacedByKind");
   json.BeginObject();
@@ -92,6 +97,7 @@ void PrintJson(const SafePatchRequest& request, const SafePatchReport& report) {
   json.StringArrayMember("unusedFiles", report.unusedFiles);
   json.StringArrayMember("leftAlone", report.leftAloneFiles);
   json.NumberMember("outputSize", report.plan.outputSize);
+  json.StringArrayMember("warnings", report.warnings);
   json.StringMember("message", report.message);
   json.EndObject();
   const std::string text = json.Finish();
@@ -121,8 +127,11 @@ int RunPatchVerb(int argc, char** argv) {
   const SafePatchReport report = RunSafePatch(request);
 
   if (args.json) {
-    PrintJson(request, report);
+    PrintJson(report);
   } else {
+    for (const std::string& warning : report.warnings) {
+      std::fprintf(stderr, "rpkgpatch patch: warning: %s\n", warning.c_str());
+    }
     std::fprintf(stderr, "rpkgpatch patch: %s\n", report.message.c_str());
   }
   NoteInterruptHandled();

@@ -34,9 +34,13 @@ const Verb kVerbs[] = {
      "    and whatever the run itself refuses (see 'plan').\n"
      "    On success one summary line on stderr; --json prints one JSON document\n"
      "    on stdout instead. Progress by bytes shows on a terminal (--progress:\n"
-     "    also elsewhere). Ctrl-C or SIGTERM ends the run at the next entry and\n"
-     "    leaves SOURCE unchanged (exit 130). The older form SOURCE\n"
-     "    REPLACEMENT_DIR OUTPUT DICTIONARY is still accepted.\n",
+     "    also elsewhere). Ctrl-C, SIGTERM or SIGHUP (closing the terminal) ends\n"
+     "    the run at the next entry and leaves SOURCE unchanged (exit 130).\n"
+     "    Findings of 'dict check' in DICTIONARY are shown as warnings; the run\n"
+     "    still applies it. A SOURCE that is a symbolic link patches the file it\n"
+     "    leads to; the link stays. The patched package keeps SOURCE's mode.\n"
+     "    The older form SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY is still\n"
+     "    accepted.\n",
      RunPatchVerb},
     {"list", "PACKAGE",
      "    Show the header of PACKAGE and one line per entry: index, data offset,\n"

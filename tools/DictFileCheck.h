@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dict/TBCStringDict.h"
 #include "patch/RunDictionary.h"
@@ -32,6 +33,13 @@ CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& di
 // True when the checked dictionary would leave a translation silently
 // unapplied or put wrong text into the game (warnings aside).
 bool HasDictionaryProblems(const CheckedDictionary& checked);
+
+// The checked dictionary's findings, problems and warnings, one line each
+// for a run that goes ahead with it: "FILE: what" or "FILE:LINE: what", in
+// the words of `dict check`. At most maxLines lines; a last line then says
+// how many more there are.
+std::vector<std::string> DictionaryFindingLines(const CheckedDictionary& checked,
+                                                size_t maxLines);
 
 }  // namespace vemtra
 
