@@ -57,9 +57,10 @@ bool QueryFreeSpace(const char* path, uint64_t* bytes);
 // True when the user may create files in the existing directory dir.
 bool CanCreateFilesIn(const char* dir);
 
-// True when the system's file names compare without regard to case (on
-// Windows "no.00000001" opens "No.00000001"); false on POSIX.
-bool FileNamesIgnoreCase();
+// True when the two file names name one file in one folder by the system's
+// rule: on Windows regardless of case ("no.00000001" opens "No.00000001"),
+// on POSIX only when they are equal.
+bool SameFileName(const char* a, const char* b);
 
 // The final path of the file at path with every symbolic link followed;
 // false (with the system's error) when it cannot be resolved. A path that

@@ -19,21 +19,6 @@ namespace {
 constexpr char kLeafPrefix[] = "No.";
 constexpr size_t kLeafPrefixLength = sizeof kLeafPrefix - 1;
 
-// Whether two file names name one file, by the system's rule: where names
-// ignore case, ASCII letters compare without it (the names compared here
-// are ASCII, so a byte outside it never matches a letter).
-bool SameFileName(const std::string& a, const std::string& b) {
-  if (!FileNamesIgnoreCase()) return a == b;
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Keeps the first failure the run would meet.
 void NoteFailure(PatchPlan& plan, PatchOutcome outcome) {
   if (plan.verdict == PatchOutcome::kPatched) plan.verdict = outcome;
@@ -199,7 +184,7 @@ std::string ReplacementLeafName(uint32_t index, ReplacementKind kind) {
 }
 
 bool ParseReplacementLeafName(const std::string& name, uint32_t* index, ReplacementKind* kind) {
-  if (!SameFileName(name.substr(0, kLeafPrefixLength), kLeafPrefix)) return false;
+  if (!SameFileName(name.substr(0, kLeafPrefixLength).c_str(), kLeafPrefix)) return false;
   uint64_t value = 0;
   size_t digits = 0;
   for (size_t i = kLeafPrefixLength; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
@@ -210,7 +195,7 @@ bool ParseReplacementLeafName(const std::string& name, uint32_t* index, Replacem
   if (digits == 0) return false;
   const uint32_t candidate = static_cast<uint32_t>(value);
   for (ReplacementKind k : kReplacementSearchOrder) {
-    if (SameFileName(ReplacementLeafName(candidate, k), name)) {
+    if (SameFileName(ReplacementLeafName(candidate, k).c_str(), name.c_str())) {
       *index = candidate;
       *kind = k;
       return true;

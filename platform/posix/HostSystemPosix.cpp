@@ -159,7 +159,7 @@ bool QueryFreeSpace(const char* path, uint64_t* bytes) {
 
 bool CanCreateFilesIn(const char* dir) { return access(NativePath(dir).c_str(), W_OK | X_OK) == 0; }
 
-bool FileNamesIgnoreCase() { return false; }
+bool SameFileName(const char* a, const char* b) { return strcmp(a, b) == 0; }
 
 bool ResolveFinalPath(const char* path, std::string* resolved) {
   char* real = realpath(NativePath(path).c_str(), nullptr);

@@ -135,7 +135,9 @@ bool CanCreateFilesIn(const char* dir) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool FileNamesIgnoreCase() { return true; }
+bool SameFileName(const char* a, const char* b) {
+  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
+}
 
 bool ResolveFinalPath(const char* path, std::string* resolved) {
   const HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

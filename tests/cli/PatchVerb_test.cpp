@@ -589,8 +589,10 @@ TEST_F(PatchVerbTest, ReplacementNamesInAnotherCaseFollowTheSystemsRule) {
     ExpectPatched();
     EXPECT_TRUE(TextContains(r.err, "2 sub-files replaced (1 s0, 0 s1, 1 plain)")) << r.err;
     EXPECT_TRUE(TextContains(plan.out, "entry 0 ")) << plan.out;
-    EXPECT_FALSE(TextContains(plan.out, "not named like a replacement file")) << plan.out;
-    EXPECT_TRUE(TextContains(plan.out, "a patch stages: 2")) << plan.out;
+    EXPECT_FALSE(TextContains(plan.out, "no.00000000: not named")) << plan.out;
+    EXPECT_FALSE(TextContains(plan.out, "No.00000002.S0: not named")) << plan.out;
+    EXPECT_TRUE(TextContains(plan.out, "a patch stages: 3: No.00000002.S0, No.00000009, no.00000000"))
+        << plan.out;
   } else {
     EXPECT_EQ(Pattern(60, 1), patched.subFiles[0]);
     EXPECT_EQ(Pattern(80, 2), patched.subFiles[2]);
