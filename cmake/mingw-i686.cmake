@@ -5,11 +5,12 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(VEMTRA_MINGW_TRIPLE i686-w64-mingw32)
 
-# Prefer the posix thread model variant (full C++ threading support in the
-# standard library); everything is linked statically, so no extra DLL follows.
-find_program(VEMTRA_MINGW_CXX NAMES ${VEMTRA_MINGW_TRIPLE}-g++-posix ${VEMTRA_MINGW_TRIPLE}-g++
-             REQUIRED)
-find_program(VEMTRA_MINGW_CC NAMES ${VEMTRA_MINGW_TRIPLE}-gcc-posix ${VEMTRA_MINGW_TRIPLE}-gcc)
+# The win32 thread model variant: its runtime keeps no per-load state, so a
+# host can load and unload the DLL any number of times. The posix variant
+# links winpthreads in, which leaks handles, memory and finally its start-up
+# on every load. Nothing here uses C++ threads.
+find_program(VEMTRA_MINGW_CXX NAMES ${VEMTRA_MINGW_TRIPLE}-g++-win32 REQUIRED)
+find_program(VEMTRA_MINGW_CC NAMES ${VEMTRA_MINGW_TRIPLE}-gcc-win32)
 find_program(VEMTRA_MINGW_WINDRES NAMES ${VEMTRA_MINGW_TRIPLE}-windres)
 
 set(CMAKE_CXX_COMPILER ${VEMTRA_MINGW_CXX})

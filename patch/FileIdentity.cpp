@@ -61,11 +61,6 @@ std::string ContainingDirectory(const std::string& path) {
   return trimmed.substr(0, atRoot ? separator + 1 : separator);
 }
 
-// The parent of directory dir, reached through "..".
-std::string ParentDirectory(const std::string& dir) {
-  return EndsWithSeparator(dir) ? dir + ".." : dir + "\\..";
-}
-
 }  // namespace
 
 std::string FolderOfPath(const std::string& path) { return ContainingDirectory(path); }
@@ -86,6 +81,12 @@ bool QueryFileIdentity(const char* path, FileIdentity* identity, bool* isDirecto
   identity->indexLow = info.nFileIndexLow;
   if (isDirectory != nullptr) *isDirectory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   return true;
+}
+
+bool IsExistingFile(const char* path) {
+  if (path == nullptr || path[0] == '\0') return false;
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool IsSameFile(const char* a, const char* b) {
@@ -115,10 +116,22 @@ bool IsFilesystemRoot(const char* dir) {
   FileIdentity self;
   bool isDirectory = false;
   if (!QueryFileIdentity(dir, &self, &isDirectory) || !isDirectory) return false;
+  // The parent as the system's path rules name it: by the text on Windows,
+  // where ".." would not be taken out of a "\\?\" path.
+  const std::string parentPath = AncestorWalkUp(WithoutTrailingSeparators(dir));
+  if (parentPath.empty()) return true;  // a root by its spelling
   FileIdentity parent;
   // A directory whose parent cannot be reached is taken for a root.
-  if (!QueryFileIdentity(ParentDirectory(dir).c_str(), &parent)) return true;
+  if (!QueryFileIdentity(parentPath.c_str(), &parent)) return true;
   return parent == self || parent.volume != self.volume;
+}
+
+bool OnOtherVolume(const char* path, const char* existingFile) {
+  if (path == nullptr || path[0] == '\0') return false;
+  FileIdentity file, holder;
+  return QueryFileIdentity(existingFile, &file) &&
+         QueryFileIdentity(ContainingDirectory(path).c_str(), &holder) &&
+         holder.volume != file.volume;
 }
 
 }  // namespace vemtra

@@ -30,6 +30,10 @@ bool QueryFileIdentity(const char* path, FileIdentity* identity, bool* isDirecto
 // of path are left out first).
 std::string FolderOfPath(const std::string& path);
 
+// True when something that is not a directory exists at path
+// (GetFileAttributesA), whether or not it can be opened.
+bool IsExistingFile(const char* path);
+
 // True when both paths exist and name the same file or directory.
 bool IsSameFile(const char* a, const char* b);
 
@@ -42,10 +46,16 @@ bool IsSameFile(const char* a, const char* b);
 bool LiesInside(const char* path, const char* dir);
 
 // True when dir is an existing directory that is the root of a filesystem:
-// its parent is itself (a drive root, "/"), its parent lies on another volume
-// (a mount point), or its parent cannot be reached. False for anything that
-// is not a directory.
+// it is spelled as one ("X:\", "\\?\X:\"), its parent is itself ("/"), its
+// parent lies on another volume (a mount point), or its parent cannot be
+// reached. False for anything that is not a directory. dir is best a full
+// path (GetFullPathNameA), whose parent is named by its text on Windows.
 bool IsFilesystemRoot(const char* dir);
+
+// True when the directory that would hold path (it need not exist) and the
+// existing file existingFile are both known and lie on different volumes, so
+// that path cannot be renamed over existingFile.
+bool OnOtherVolume(const char* path, const char* existingFile);
 
 }  // namespace vemtra
 

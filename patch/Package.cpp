@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/AnsiText.h"
 #include "platform/WinApi.h"
 #include "util/Coding.h"
 
@@ -132,8 +133,14 @@ int FormatReplacementName(char (&out)[kReplacementPathSize], const char* dir, ui
 bool ReplacementNamesFit(const char* dir, uint32_t count) {
   if (count == 0) return true;
   // The s0 and s1 names are the longest, and the last index the widest.
-  const int length = std::snprintf(nullptr, 0, kS0NameFormat, dir, static_cast<int>(count - 1));
-  return length >= 0 && static_cast<uint32_t>(length) < kReplacementPathSize;
+  char name[kReplacementPathSize];
+  const int length =
+      std::snprintf(name, sizeof name, kS0NameFormat, dir, static_cast<int>(count - 1));
+  if (length < 0 || static_cast<uint32_t>(length) >= kReplacementPathSize) return false;
+  // The ANSI file functions take MAX_PATH characters, the terminator included.
+  uint32_t characters = 0;
+  for (const char* p = name; *p != '\0'; p = NextChar(p)) ++characters;
+  return characters <= kMaxReplacementNameChars;
 }
 
 uint32_t ReplacementSizeWord(ReplacementKind kind, uint64_t fileSize) {

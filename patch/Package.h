@@ -101,6 +101,10 @@ constexpr ReplacementKind kReplacementSearchOrder[] = {ReplacementKind::kS0, Rep
 
 // Size of the buffer replacement names are formed in, terminator included.
 constexpr uint32_t kReplacementPathSize = 1024;
+// The longest replacement name the run accepts, in characters of the ANSI
+// code page (a double-byte character counts once): the ANSI file functions'
+// limit of MAX_PATH (260) characters, the terminator included.
+constexpr uint32_t kMaxReplacementNameChars = 259;
 
 // A plain replacement's size must stay below this: bit 31 of its size word
 // is the flag.
@@ -113,7 +117,7 @@ int FormatReplacementName(char (&out)[kReplacementPathSize], const char* dir, ui
                           ReplacementKind kind);
 
 // True when every replacement name of a package with count entries fits the
-// name buffer without being cut.
+// name buffer and has at most kMaxReplacementNameChars characters.
 bool ReplacementNamesFit(const char* dir, uint32_t count);
 
 // The size word an entry gets when its data comes from a replacement file of

@@ -36,7 +36,8 @@ enum class PatchOutcome {
   // Failures during the run; the output is removed.
   kWriteFailed,            // the output could not be created, written or flushed
   kSourceReadFailed,       // the source delivered fewer bytes than an extent
-  kReplacementReadFailed,  // a replacement file delivered fewer bytes than its size
+  kReplacementReadFailed,  // a replacement file exists but did not open or read fully
+  kDictionaryReadFailed,   // the dictionary file exists but did not open or read fully
   kReplacementTooLarge,    // a plain replacement file of 2^31 bytes or more
   kMoveFailed,             // the output could not be moved over the source
   kOutOfMemory,            // an allocation failed
@@ -148,6 +149,11 @@ inline constexpr PatchOutcomeRow kPatchOutcomeRows[] = {
      "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xB6\xC1\xC8\xA1\xCC\xE6\xBB\xBB\xCE\xC4\xBC\xFE\xCA\xA7"
      "\xB0\xDC\xA3\xA1\n",
      "a replacement file could not be read completely"},
+    // 致命错误：读取字典文件失败！
+    {PatchOutcome::kDictionaryReadFailed,
+     "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xB6\xC1\xC8\xA1\xD7\xD6\xB5\xE4\xCE\xC4\xBC\xFE"
+     "\xCA\xA7\xB0\xDC\xA3\xA1\n",
+     "the dictionary file exists but could not be opened or read completely"},
     // 致命错误：替换文件过大（必须小于2GB）！
     {PatchOutcome::kReplacementTooLarge,
      "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xCC\xE6\xBB\xBB\xCE\xC4\xBC\xFE\xB9\xFD\xB4\xF3\xA3\xA8"

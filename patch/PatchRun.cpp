@@ -96,7 +96,7 @@ class PatchSession {
   // Each step gives nothing when the run goes on, or the outcome it ends with.
   PatchFailure CheckAndCreateOutput();
   PatchFailure CreateOutput();
-  void LoadDictionary();
+  PatchFailure LoadDictionary();
   PatchFailure ProcessEntry(uint32_t index);
   PatchFailure AppendReplacement(uint32_t index, bool* used);
   PatchFailure CopySourceExtent(uint32_t index, const EntryExtent& extent);
@@ -105,10 +105,11 @@ class PatchSession {
   void ConsumeInputs();
   void DeleteReplacementDirectory();
 
+  const RunPaths paths_;  // every path as the run spells it
   const char* const source_;
   const char* const replacementDir_;  // null when there are no replacements
   const char* const output_;
-  const char* const dictionary_;
+  const char* const dictionary_;      // null when there is no dictionary
   const ProgressCallback callback_;
 
   PackageIndex package_;  // the source's size, header and table block
@@ -122,10 +123,11 @@ class PatchSession {
 PatchSession::PatchSession(const char* sourcePath, const char* replacementDir,
                            const char* outputPath, const char* dictionaryPath,
                            ProgressCallback callback)
-    : source_(sourcePath),
-      replacementDir_(IsBlankPath(replacementDir) ? nullptr : replacementDir),
-      output_(outputPath),
-      dictionary_(dictionaryPath),
+    : paths_(sourcePath, replacementDir, outputPath, dictionaryPath),
+      source_(paths_.source()),
+      replacementDir_(paths_.replacementDir()),
+      output_(paths_.output()),
+      dictionary_(paths_.dictionary()),
       callback_(callback),
       window_(0),
       outputCreated_(false),
@@ -133,8 +135,8 @@ PatchSession::PatchSession(const char* sourcePath, const char* replacementDir,
 
 PatchOutcome PatchSession::Run() {
   if (const PatchFailure failure = CheckAndCreateOutput()) return *failure;
+  if (const PatchFailure failure = LoadDictionary()) return *failure;
 
-  LoadDictionary();
   window_.Resize(kWindowInitialSize);
   const uint32_t count = package_.count();
   const float countAsFloat = static_cast<float>(count);
@@ -164,7 +166,7 @@ void PatchSession::DiscardOutput() {
 PatchFailure PatchSession::CheckAndCreateOutput() {
   PatchFailure failure = ReadPackageHeader(source_, package_);
   if (!failure) {
-    failure = CheckRunPaths(source_, replacementDir_, output_, dictionary_, package_.count());
+    failure = CheckRunPaths(paths_, package_.count());
   }
   if (!failure) failure = ReadPackageTable(source_, package_);
   if (!failure) failure = CreateOutput();
@@ -181,13 +183,19 @@ PatchFailure PatchSession::CreateOutput() {
   return WriteTableBlock();
 }
 
-// The whole dictionary file as zero-terminated text; a file that is
-// missing, unreadable or above the load's limit gives an empty dictionary.
-// The text is freed once loaded: the dictionary holds its own copy.
-void PatchSession::LoadDictionary() {
+// The whole dictionary file as zero-terminated text; a file that is missing,
+// empty or above the load's limit gives an empty dictionary. One that exists
+// but does not open or read (held open by an editor, say) ends the run. The
+// text is freed once loaded: the dictionary holds its own copy.
+PatchFailure PatchSession::LoadDictionary() {
   std::vector<char> text;
-  ReadDictionaryText(dictionary_, text);
+  const DictionaryFileState state = ReadDictionaryText(dictionary_, text);
+  if (state == DictionaryFileState::kUnreadable ||
+      (state == DictionaryFileState::kMissing && IsExistingFile(dictionary_))) {
+    return PatchOutcome::kDictionaryReadFailed;
+  }
   LoadRunDictionary(text, dict_);
+  return std::nullopt;
 }
 
 // Entry index: its new data offset is the output's current end; its data is
@@ -210,6 +218,7 @@ PatchFailure PatchSession::ProcessEntry(uint32_t index) {
 // any, and sets the entry's size word.
 PatchFailure PatchSession::AppendReplacement(uint32_t index, bool* used) {
   const ReplacementChoice choice = ChooseReplacement(replacementDir_, index);
+  if (choice.unopenable) return PatchOutcome::kReplacementReadFailed;
   if (!choice.found) return std::nullopt;
   if (choice.kind == ReplacementKind::kPlain && choice.size >= kPlainReplacementLimit) {
     return PatchOutcome::kReplacementTooLarge;

@@ -4,6 +4,7 @@
 #ifndef VEMTRA_PLATFORM_PATHRULES_H_
 #define VEMTRA_PLATFORM_PATHRULES_H_
 
+#include <cstddef>
 #include <string>
 
 namespace vemtra {
@@ -14,11 +15,27 @@ namespace vemtra {
 // name there).
 bool IsSlashRootedPath(const char* path);
 
+// The full path of path as GetFullPathNameA resolves it against the working
+// directory (by its text: "." and ".." parts go), or an empty string when
+// path is blank or does not resolve.
+std::string FullPathName(const char* path);
+
+// True when path is a drive letter and a colon alone ("F:"): Windows reads it
+// as that drive's working directory, its shell as the whole drive. Never on
+// POSIX, where it is an ordinary relative name.
+bool IsBareDrive(const char* path);
+
+// The length of a prefix that tells Windows to take the rest of the path
+// literally ("\\?\"), so that its characters are not wildcards; 0 on POSIX
+// and for other paths.
+size_t LiteralPathPrefixLength(const char* path);
+
 // Where a walk over the ancestors of the existing directory dir starts, so
 // that a directory reached through a link is left by the link's target: on
 // Windows, which resolves ".." in the text of a path, dir's final path with
 // every link and junction followed ("\\?\C:\a\b"), or an empty string when
-// dir cannot be opened; on POSIX, which follows ".." from where a link
+// dir cannot be opened (on systems before Vista, which have no final paths,
+// dir's full path by its text); on POSIX, which follows ".." from where a link
 // leads, dir itself.
 std::string AncestorWalkStart(const std::string& dir);
 

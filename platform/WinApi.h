@@ -132,6 +132,7 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
 #define INVALID_SET_FILE_POINTER ((DWORD)-1)
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 #define MAX_PATH 260
 
 #define GENERIC_READ 0x80000000u
@@ -151,6 +152,7 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
 #define FILE_ATTRIBUTE_SYSTEM 0x00000004u
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
 
 #define FILE_BEGIN 0u
@@ -208,6 +210,21 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
 // Writes the working directory and returns its length; with too small a
 // buffer writes nothing and returns the size needed, terminator included.
 DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
+// The absolute form of a path, resolved once by its text: a relative path is
+// joined to the working directory, "." and ".." parts are taken out (".."
+// by the text, not through a link; at the root it stays there), separators
+// become '/', and a trailing separator stays. Returns the length like
+// GetCurrentDirectoryA (too small a buffer: the size needed); *lpFilePart,
+// when given, points at the last part, or is null after a separator. Unlike
+// Windows, trailing dots and spaces of a part stay (POSIX names keep them).
+DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer,
+                              LPSTR* lpFilePart);
+// INVALID_FILE_ATTRIBUTES when nothing exists at the path. Otherwise
+// FILE_ATTRIBUTE_DIRECTORY for a directory, FILE_ATTRIBUTE_READONLY (see
+// "read-only" above) or FILE_ATTRIBUTE_NORMAL for a file; a symbolic link
+// adds FILE_ATTRIBUTE_REPARSE_POINT to what it leads to, and one that leads
+// nowhere has that attribute alone (it exists, as on Windows).
+DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName);
 DWORD WINAPI GetLastError(void);
 
 // Shell: only FO_DELETE of the paths in pFrom (each zero-terminated, the list

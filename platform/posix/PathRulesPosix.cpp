@@ -6,6 +6,10 @@ namespace vemtra {
 
 bool IsSlashRootedPath(const char* path) { return path[0] == '/'; }
 
+bool IsBareDrive(const char*) { return false; }
+
+size_t LiteralPathPrefixLength(const char*) { return 0; }
+
 std::string AncestorWalkStart(const std::string& dir) { return dir; }
 
 std::string AncestorWalkUp(const std::string& dir) {

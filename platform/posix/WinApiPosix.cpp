@@ -431,6 +431,64 @@ DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
   return len;
 }
 
+DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer,
+                              LPSTR* lpFilePart) {
+  if (lpFileName == nullptr || lpFileName[0] == '\0') {
+    FailWith(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string name = NativePath(lpFileName);
+  if (name[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) {
+      FailErrno();
+      return 0;
+    }
+    name = std::string(cwd) + "/" + name;
+  }
+  // "." and ".." by the text, as Windows does; ".." stops at the root.
+  std::string full;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string part = name.substr(start, end - start);
+    if (part == "..") {
+      const size_t cut = full.rfind('/');
+      full.erase(cut == std::string::npos ? 0 : cut);
+    } else if (!part.empty() && part != ".") {
+      full += "/" + part;
+    }
+    start = end + 1;
+  }
+  const bool endsWithSeparator = name.back() == '/';
+  if (full.empty() || endsWithSeparator) full += "/";
+  const DWORD length = static_cast<DWORD>(full.size());
+  if (lpBuffer == nullptr || nBufferLength < length + 1) return length + 1;
+  memcpy(lpBuffer, full.c_str(), length + 1);
+  if (lpFilePart != nullptr) {
+    *lpFilePart = full.back() == '/' ? nullptr : lpBuffer + full.rfind('/') + 1;
+  }
+  return length;
+}
+
+DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
+  struct stat st;
+  const std::string path = lpFileName == nullptr ? std::string() : NativePath(lpFileName);
+  if (path.empty() || lstat(path.c_str(), &st) != 0) {
+    FailErrno();
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  DWORD link = 0;
+  if (S_ISLNK(st.st_mode)) {
+    link = FILE_ATTRIBUTE_REPARSE_POINT;
+    if (stat(path.c_str(), &st) != 0) return link;  // a link that leads nowhere
+  }
+  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | link;
+  if (IsReadOnly(st)) return FILE_ATTRIBUTE_READONLY | link;
+  return link != 0 ? link : FILE_ATTRIBUTE_NORMAL;
+}
+
 DWORD WINAPI GetLastError(void) { return g_lastError; }
 
 int WINAPI SHFileOperationA(LPSHFILEOPSTRUCTA lpFileOp) {

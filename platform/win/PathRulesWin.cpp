@@ -2,6 +2,8 @@
 // resolved in a path's text, so an ancestor walk goes by final paths.
 #include "platform/PathRules.h"
 
+#include <cstring>
+
 #include "platform/AnsiText.h"
 #include "platform/WinApi.h"
 
@@ -15,18 +17,49 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsSlashRootedPath(const char*) { return false; }
 
+bool IsBareDrive(const char* path) {
+  if (path == nullptr) return false;
+  const char letter = path[0];
+  return ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) && path[1] == ':' &&
+         path[2] == '\0';
+}
+
+size_t LiteralPathPrefixLength(const char* path) {
+  return path != nullptr && std::strncmp(path, "\\\\?\\", 4) == 0 ? 4 : 0;
+}
+
+namespace {
+
+typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
+
+// GetFinalPathNameByHandleA, which Windows has since Vista; looked up at run
+// time so that the DLL loads on older systems too.
+FinalPathFunction FinalPathName() {
+  static const FinalPathFunction function =
+      reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
+  return function;
+}
+
+}  // namespace
+
 std::string AncestorWalkStart(const std::string& dir) {
   HANDLE handle =
       CreateFileA(dir.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::string();
+  const FinalPathFunction finalPathName = FinalPathName();
+  if (finalPathName == nullptr) {
+    CloseHandle(handle);
+    return FullPathName(dir.c_str());  // by the text: a junction is left by its own parent
+  }
   std::string path(MAX_PATH, '\0');
-  DWORD length = GetFinalPathNameByHandleA(handle, &path[0], static_cast<DWORD>(path.size()),
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  DWORD length = finalPathName(handle, &path[0], static_cast<DWORD>(path.size()),
+                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (length >= path.size()) {  // too small: length is the size needed
     path.assign(length, '\0');
-    length = GetFinalPathNameByHandleA(handle, &path[0], static_cast<DWORD>(path.size()),
-                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    length = finalPathName(handle, &path[0], static_cast<DWORD>(path.size()),
+                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   }
   CloseHandle(handle);
   if (length == 0 || length >= path.size()) return std::string();

@@ -74,6 +74,21 @@ bool WaitForGrowth(const std::string& path) {
   return false;
 }
 
+// Waits until some "*.partial" file in dir holds bytes.
+bool WaitForPartialFile(const std::string& dir) {
+  for (int i = 0; i < 20000; ++i) {
+    bool listed = false;
+    for (const std::string& name : ListDirectory(dir, &listed)) {
+      if (name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0 &&
+          FileSize(dir + "/" + name) > 0) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
 // The English text of a missing file, in either system's words.
 bool SaysMissing(const std::string& err) {
   return TextContains(err, "No such file or directory") || TextContains(err, "File not found") ||
@@ -807,7 +822,9 @@ TEST_F(LargePackageTest, InterruptedExtractLeavesNoTruncatedReplacement) {
   const std::string dir = Work() + "/extracted";
   StartedProgram program = StartProgram(tmp_, ToolCommand({"extract", Source(), dir}, ""));
   ASSERT_GT(program.pid, 0);
-  ASSERT_TRUE(WaitForGrowth(dir + "/No.00000003.partial"));
+  // Any sub-file being written will do: under load a single entry's
+  // partial file may come and go between two looks.
+  ASSERT_TRUE(WaitForPartialFile(dir));
   kill(program.pid, SIGINT);
   WaitForProgram(program);
   bool listed = false;

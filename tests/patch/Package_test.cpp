@@ -178,15 +178,18 @@ TEST(PackageTest, ReplacementNamesAndSizeWords) {
   EXPECT_EQ(ReplacementSizeWord(ReplacementKind::kPlain, 0x7FFFFFFF), 0xFFFFFFFFu);
 }
 
-TEST(PackageTest, ReplacementNamesFitTheirBufferUpToTheLastByte) {
-  // "\No.00000000.s0" adds 15 bytes; the buffer holds 1023 and a terminator.
-  const std::string fits(1023 - 15, 'a');
-  const std::string tooLong(1024 - 15, 'a');
+TEST(PackageTest, ReplacementNamesFitTheAnsiPathLimitUpToTheLastCharacter) {
+  // "\No.00000000.s0" adds 15 characters; the ANSI file functions take 259
+  // and a terminator.
+  const std::string fits(259 - 15, 'a');
+  const std::string tooLong(260 - 15, 'a');
   EXPECT_TRUE(ReplacementNamesFit(fits.c_str(), 100000000));
   EXPECT_FALSE(ReplacementNamesFit(tooLong.c_str(), 100000000));
-  // A ninth digit needs one more byte.
+  // A ninth digit needs one more character.
   EXPECT_FALSE(ReplacementNamesFit(fits.c_str(), 100000001));
   EXPECT_TRUE(ReplacementNamesFit(tooLong.c_str(), 0));
+  // Longer than the name buffer itself.
+  EXPECT_FALSE(ReplacementNamesFit(std::string(2000, 'a').c_str(), 1));
 }
 
 }  // namespace

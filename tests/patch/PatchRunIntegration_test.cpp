@@ -1,8 +1,10 @@
 // The export end to end on fixture packages, through InvokePatch only: files
 // in, files, progress calls and printed bytes out.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <string>
@@ -56,6 +58,25 @@ std::vector<std::pair<uint32_t, uint32_t>> CallsFor(uint32_t count) {
 }
 
 std::string Message(PatchOutcome outcome) { return PatchOutcomeMessage(outcome); }
+
+// The characters of path as the library counts them: a code page 936 lead
+// byte (0x81 and up; the paths of the plain runs are ASCII) starts a
+// two-byte character.
+size_t AnsiCharsSeenByLibrary(const std::string& path) {
+  const std::string seen = PathSeenByLibrary(path);
+  size_t chars = 0;
+  for (size_t i = 0; i < seen.size(); ++i, ++chars) {
+    if (static_cast<unsigned char>(seen[i]) >= 0x81) ++i;
+  }
+  return chars;
+}
+
+// dir followed by '/' and enough 'a's that the library sees chars characters.
+std::string PathOfLength(const std::string& dir, size_t chars) {
+  std::string path = dir + "/";
+  while (AnsiCharsSeenByLibrary(path) < chars) path += "a";
+  return path;
+}
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -591,6 +612,16 @@ void ArrangeLongReplacementDir(PatchRunTest&, std::string&, std::string& replace
   replacements += "/";
   while (PathSeenByLibrary(replacements).size() < 1009) replacements += "a";
 }
+void ArrangeReplacementDirJustTooLong(PatchRunTest&, std::string&, std::string& replacements,
+                                      std::string&, std::string&, bool&) {
+  // 245 characters and "\No.00000003.s0" make 260, one above the ANSI limit.
+  replacements = PathOfLength(replacements, 245);
+}
+void ArrangeReplacementDirIsRootSpelledWithDots(PatchRunTest&, std::string&,
+                                                std::string& replacements, std::string&,
+                                                std::string&, bool&) {
+  replacements = "/./../.";
+}
 void ArrangeTablePastEnd(PatchRunTest& t, std::string&, std::string&, std::string&, std::string&,
                          bool&) {
   PackageBuilder b = Plain(2).source;
@@ -644,6 +675,10 @@ const RefusalCase kRefusals[] = {
     {"ReplacementDirWithStar", PatchOutcome::kReplacementDirWildcard, ArrangeWildcard},
     {"ReplacementDirWithQuestionMark", PatchOutcome::kReplacementDirWildcard, ArrangeQuestionMark},
     {"ReplacementDirTooLong", PatchOutcome::kReplacementDirTooLong, ArrangeLongReplacementDir},
+    {"ReplacementDirJustTooLong", PatchOutcome::kReplacementDirTooLong,
+     ArrangeReplacementDirJustTooLong},
+    {"ReplacementDirIsRootSpelledWithDots", PatchOutcome::kReplacementDirIsRoot,
+     ArrangeReplacementDirIsRootSpelledWithDots},
     {"TableBlockPastEnd", PatchOutcome::kTableBlockPastEnd, ArrangeTablePastEnd},
     {"MagicAlone", PatchOutcome::kTableBlockPastEnd, ArrangeHeaderOnlyMagic},
     {"TableBlockTooLarge", PatchOutcome::kTableBlockTooLarge, ArrangeTableTooLarge},
@@ -702,6 +737,72 @@ TEST_F(PatchRunTest, PlainReplacementOfTwoGibibytesFailsTheRun) {
 
   EXPECT_EQ(r.stdoutBytes, ProgressLines(4, 2) + "\n" + Message(PatchOutcome::kReplacementTooLarge));
   EXPECT_EQ(SnapshotTree(tmp_.path()), before);
+}
+
+// The longest replacement directory the run takes: its names have 259
+// characters, the most the ANSI file functions take.
+TEST_F(PatchRunTest, ReplacementDirAtTheLengthLimitIsUsed) {
+  Arrange(FourEntries());
+  const std::string dir = PathOfLength(Replacements(), 244);
+  MakeDirectory(dir);
+  WriteBytes(dir + "/No.00000003.s0", B("s0 data"));
+
+  const PatchResult r = InvokePatch(Source(), dir, Output(), Dictionary());
+
+  EXPECT_EQ(r.stdoutBytes, ProgressLines(4));
+  EXPECT_FALSE(FileExists(dir));
+}
+
+// Inputs that exist but do not open (a link that leads nowhere stands for a
+// file another program holds open without read sharing): the run ends before
+// anything is consumed, and the next replacement kind is not taken instead.
+TEST_F(PatchRunTest, ReplacementThatDoesNotOpenFailsTheRun) {
+  Arrange(FourEntries(), {{"No.00000000", B("fine")}, {"No.00000002.s1", B("not in its place")}});
+  MakeSymlink(tmp_.File("nowhere"), ReplacementFile("No.00000002.s0"));
+  const TreeSnapshot before = SnapshotTree(tmp_.path());
+
+  const PatchResult r = InvokePatch(Source(), Replacements(), Output(), Dictionary());
+
+  EXPECT_EQ(r.callbacks.size(), 3u);  // entries 0 to 2
+  EXPECT_EQ(r.stdoutBytes,
+            ProgressLines(4, 3) + "\n" + Message(PatchOutcome::kReplacementReadFailed));
+  EXPECT_EQ(SnapshotTree(tmp_.path()), before);
+}
+
+TEST_F(PatchRunTest, DictionaryThatDoesNotOpenFailsTheRun) {
+  Arrange(FourEntries(), {{"No.00000001", B("12345")}});
+  ASSERT_EQ(unlink(Dictionary().c_str()), 0);
+  MakeSymlink(tmp_.File("nowhere"), Dictionary());
+  const TreeSnapshot before = SnapshotTree(tmp_.path());
+
+  const PatchResult r = InvokePatch(Source(), Replacements(), Output(), Dictionary());
+
+  EXPECT_TRUE(r.callbacks.empty());
+  EXPECT_EQ(r.stdoutBytes, Message(PatchOutcome::kDictionaryReadFailed));
+  EXPECT_EQ(SnapshotTree(tmp_.path()), before);
+}
+
+// The closing move cannot cross volumes, so an output on another volume is
+// refused before the rebuild. VEMTRA_OTHER_VOLUME_DIR names a directory on
+// another filesystem than the test's files (default /dev/shm).
+TEST_F(PatchRunTest, OutputOnAnotherVolumeIsRefusedBeforeTheRebuild) {
+  const char* configured = std::getenv("VEMTRA_OTHER_VOLUME_DIR");
+  const std::string otherDir = configured != nullptr ? configured : "/dev/shm";
+  struct stat here, there;
+  if (stat(tmp_.path().c_str(), &here) != 0 || stat(otherDir.c_str(), &there) != 0 ||
+      here.st_dev == there.st_dev) {
+    GTEST_SKIP() << "no directory on another filesystem";
+  }
+  Arrange(FourEntries(), {{"No.00000001", B("12345")}});
+  const std::string output = otherDir + "/vemtra-other-volume-" + std::to_string(getpid());
+  const TreeSnapshot before = SnapshotTree(tmp_.path());
+
+  const PatchResult r = InvokePatch(Source(), Replacements(), output, Dictionary());
+
+  EXPECT_TRUE(r.callbacks.empty());
+  EXPECT_EQ(r.stdoutBytes, Message(PatchOutcome::kMoveFailed));
+  EXPECT_EQ(SnapshotTree(tmp_.path()), before);
+  EXPECT_FALSE(FileExists(output));
 }
 
 }  // namespace

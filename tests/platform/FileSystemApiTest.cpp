@@ -95,6 +95,79 @@ TEST(GetCurrentDirectoryTest, ReportsTheWorkingDirectoryAsItIs) {
   EXPECT_STREQ(expected, exact);
 }
 
+// GetFullPathNameA resolves by the text, as Windows does.
+struct FullPathCase {
+  const char* name;
+  const char* relative;  // resolved against the working directory
+  const char* expected;  // absolute when it starts with '/'; otherwise after
+                         // the working directory and a '/' ("": the
+                         // working directory itself)
+};
+
+void PrintTo(const FullPathCase& c, std::ostream* os) { *os << c.name; }
+
+class FullPathTest : public testing::TestWithParam<FullPathCase> {};
+
+TEST_P(FullPathTest, ResolvesByTheText) {
+  const FullPathCase& c = GetParam();
+  char cwd[PATH_MAX];
+  ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+  const std::string expected = c.expected[0] == '/'    ? std::string(c.expected)
+                               : c.expected[0] == '\0' ? std::string(cwd)
+                                                       : std::string(cwd) + "/" + c.expected;
+  char out[PATH_MAX + 64];
+  LPSTR filePart = nullptr;
+  const DWORD len = GetFullPathNameA(c.relative, sizeof out, out, &filePart);
+  EXPECT_EQ(std::string(out, len), expected);
+  if (expected.back() == '/') {
+    EXPECT_EQ(filePart, nullptr);
+  } else {
+    EXPECT_STREQ(filePart, expected.substr(expected.rfind('/') + 1).c_str());
+  }
+}
+
+const FullPathCase kFullPaths[] = {
+    {"Name", "a", "a"},
+    {"DotsAndBackslashes", "a\\.\\b\\..\\c", "a/c"},
+    {"TrailingSeparatorStays", "a/b/", "a/b/"},
+    {"DotAlone", "x/..", ""},
+    {"RepeatedSeparators", "a//b", "a/b"},
+    {"AboveTheRootStaysThere", "/../../a", "/a"},
+    {"Root", "/..", "/"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, FullPathTest, testing::ValuesIn(kFullPaths),
+                         [](const testing::TestParamInfo<FullPathCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(FullPathSizeTest, TooSmallABufferGetsTheSizeNeeded) {
+  char out[4] = {'x', 'x', 'x', 'x'};
+  const DWORD needed = GetFullPathNameA("/abc/def", sizeof out, out, nullptr);
+  EXPECT_EQ(needed, 9u);
+  EXPECT_EQ(out[0], 'x');
+  EXPECT_EQ(GetFullPathNameA("", sizeof out, out, nullptr), 0u);
+}
+
+TEST(FileAttributesTest, TellsWhatExistsWithoutOpeningIt) {
+  ScopedTempDir dir;
+  test::WriteText(dir.File("file"), "x");
+  test::WriteText(dir.File("locked"), "x");
+  test::MakeReadOnly(dir.File("locked"));
+  test::MakeDirectory(dir.File("sub"));
+  test::MakeSymlink(dir.File("sub"), dir.File("to-sub"));
+  test::MakeSymlink(dir.File("nowhere"), dir.File("dangling"));
+
+  EXPECT_EQ(GetFileAttributesA(dir.File("missing").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(dir.File("file").c_str()), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(GetFileAttributesA(dir.File("locked").c_str()), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(GetFileAttributesA((dir.path() + "\\sub").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesA(dir.File("to-sub").c_str()),
+            FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+  // A link that leads nowhere still exists.
+  EXPECT_EQ(GetFileAttributesA(dir.File("dangling").c_str()), FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // One FO_DELETE operation record as the patch run fills it.
 int ShellDelete(const std::string& path) {
   std::string list = path;

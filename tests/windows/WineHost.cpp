@@ -13,6 +13,8 @@
 // carries one line per event, each starting with kEventPrefix:
 //   "<prefix>callback INDEX COUNT"  for each progress call, in order;
 //   "<prefix>returned"               once the export has returned;
+//   "<prefix>host exception caught"  after that, once the host has thrown
+//                                    and caught a C++ exception of its own;
 //   "<prefix>error TEXT"             when the host cannot do its job.
 // Exit status: 0 after the call returned, kExitUsage, kExitLoad, kExitExport,
 // kExitOrdinal or kExitCallingConvention otherwise.
@@ -22,6 +24,8 @@
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -144,6 +148,12 @@ int main(int argc, char** argv) {
   fflush(stdout);
   if (drift != 0) return Fail(kExitCallingConvention, "export is not cdecl", false);
   Event("returned");
+  // The host's own exceptions still work beside the library.
+  try {
+    throw std::runtime_error("host");
+  } catch (const std::exception&) {
+    Event("host exception caught");
+  }
   FreeLibrary(module);
   return 0;
 }

@@ -1,0 +1,334 @@
+# The DLL as real Windows hosts use it, under Wine. Sourced by
+# scripts/test-windows after the cross build and the Wine prefix are set up;
+# host_cases runs every case through run_check. Each case asserts what a host
+# and its user see: that the call returns, the bytes it printed, the package
+# and every input file.
+#
+# The cases run on a scratch drive F: (and G: on another filesystem, when
+# /dev/shm is one) mapped in the prefix's dosdevices for the cases' time.
+
+readonly host_case_dir="$build/wine-tmp/host-cases"
+readonly drive_f="$host_case_dir/drive-f"
+readonly drive_g="/dev/shm/vemtra-host-cases-$$"
+
+# The code page 936 bytes of a UTF-8 text.
+cp936() { printf '%s' "$1" | iconv -f UTF-8 -t CP936; }
+
+readonly root_message="$(cp936 '致命错误：替换文件目录不能是文件系统根目录！')"
+readonly too_long_message="$(cp936 '致命错误：替换文件目录路径过长！')"
+readonly replacement_read_message="$(cp936 '致命错误：读取替换文件失败！')"
+readonly dictionary_read_message="$(cp936 '致命错误：读取字典文件失败！')"
+readonly move_message="$(cp936 '致命错误：无法用输出文件替换来源pc_rpkg文件！')"
+readonly table_too_large_message="$(cp936 '致命错误：信息数据过大，无法载入内存！')"
+readonly progress_prefix="$(cp936 $'\r进度：')"
+# The C hosts leave standard output in the C runtime's text mode, in which
+# the DLL's line feeds reach a file as CR LF.
+readonly text_mode_lf=$'\r\n'
+
+
+# make_package FILE COUNT: a package of COUNT one-byte sub-files.
+make_package() {
+  perl -e 'my ($n) = @ARGV; my $data = 16 + 20 * $n;
+    print pack("A4VVV", "GKPR", $n, 20 * $n, 0);
+    print pack("x8VVV", $data + $_, 0, 1) for 0 .. $n - 1;
+    print pack("C", $_ % 256) for 0 .. $n - 1;' "$2" >"$1"
+}
+
+# Every entry under a directory with its type, size and contents' hash.
+snapshot() {
+  (cd "$1" && find . -printf '%y %p %s %l\n' | sort &&
+    find . -type f -print0 | sort -z | xargs -0r sha256sum)
+}
+
+# A fresh drive F: holding work/pc_rpkg (COUNT entries), work/dictionary.txt,
+# work/repl/ and keep/precious.txt.
+fresh_drive() {
+  rm -rf "$drive_f"
+  mkdir -p "$drive_f/work/repl" "$drive_f/keep"
+  make_package "$drive_f/work/pc_rpkg" "${1:-4}"
+  printf 'no records here\r\n' >"$drive_f/work/dictionary.txt"
+  printf 'precious' >"$drive_f/keep/precious.txt"
+}
+
+# host_run NAME HOST [ARG...]: runs a host under Wine; its standard output
+# goes to $host_case_dir/NAME.out, its events to NAME.err.
+host_run() {
+  local name="$1"
+  shift
+  wine "$@" >"$host_case_dir/$name.out" 2>"$host_case_dir/$name.err"
+}
+
+# expect_call NAME EXPECTED_STDOUT CALLBACKS: the call returned, printed
+# exactly those bytes and made CALLBACKS progress calls.
+expect_call() {
+  local name="$1" expected="$2" calls="$3" ok=0
+  grep -q '^vemtra-host: returned' "$host_case_dir/$name.err" || { echo "$name: did not return"; ok=1; }
+  if ! cmp -s "$host_case_dir/$name.out" <(printf '%s' "$expected"); then
+    echo "$name: printed"; od -c "$host_case_dir/$name.out" | head -5; ok=1
+  fi
+  local made
+  made="$(grep -c '^vemtra-host: callback' "$host_case_dir/$name.err")"
+  [[ "$made" == "$calls" ]] || { echo "$name: $made progress calls, expected $calls"; ok=1; }
+  [[ $ok == 0 ]] || sed -n '1,5p' "$host_case_dir/$name.err"
+  return $ok
+}
+
+# expect_untouched NAME BEFORE: drive F: holds what the snapshot BEFORE held.
+expect_untouched() {
+  diff <(printf '%s\n' "$2") <(snapshot "$drive_f") >/dev/null && return 0
+  echo "$1: drive F: changed:"
+  diff <(printf '%s\n' "$2") <(snapshot "$drive_f") | head -10
+  return 1
+}
+
+# The progress lines of the first SHOWN entries of COUNT, as the run prints
+# them.
+progress_lines() {
+  local count="$1" shown="$2" i
+  for ((i = 0; i < shown; i++)); do
+    printf '%s%08d / %08d,%s%%' "$progress_prefix" "$i" "$count" \
+      "$(awk -v i="$i" -v n="$count" 'BEGIN { printf "%.2f", i / n * 100 }')"
+  done
+}
+
+# Waits up to 30 s for a file to appear.
+wait_for_file() {
+  local tries=0
+  while [[ ! -e "$1" ]] && ((tries++ < 300)); do sleep 0.1; done
+}
+
+# Every spelling of a root, from a working directory on F:, is refused
+# before anything is touched: the drive keeps every file.
+case_root_spellings() {
+  local spelling cwd dir status=0
+  for spelling in 'F:\work|F:' 'F:\work|F:\' 'F:\work|F:/' 'F:\work|F:\.' 'F:\work|F:\work\..' \
+                  'F:\work|\' 'F:\|F:.' 'F:\|.'; do
+    cwd="${spelling%%|*}" dir="${spelling#*|}"
+    fresh_drive
+    local before
+    before="$(snapshot "$drive_f")"
+    host_run root vemtra_c_host.exe --cd "$cwd" 'F:\work\pc_rpkg' "$dir" 'F:\work\pc_rpkg.tmp' \
+      'F:\work\dictionary.txt'
+    expect_call root "$root_message$text_mode_lf" 0 ||
+      { echo "  (replacement directory $dir from $cwd)"; status=1; }
+    expect_untouched root "$before" || status=1
+  done
+  return $status
+}
+
+# locked_run NAME MODE FILE EXPECTED CALLS: a patch of drive F:'s package
+# while the locker holds FILE open in MODE; the call prints EXPECTED after
+# CALLS progress calls and leaves the drive as it was.
+locked_run() {
+  local name="$1" mode="$2" file="$3" expected="$4" calls="$5" status=0 before
+  wine vemtra_locker.exe "$mode" "$file" 'F:\keep\locked.flag' &
+  local locker=$!
+  wait_for_file "$drive_f/keep/locked.flag"
+  # The flag the locker made goes again; everything else must stay as it is.
+  before="$(snapshot "$drive_f" | grep -v locked.flag)"
+  host_run "$name" vemtra_c_host.exe 'F:\work\pc_rpkg' 'F:\work\repl' 'F:\work\pc_rpkg.tmp' \
+    'F:\work\dictionary.txt'
+  rm -f "$drive_f/keep/locked.flag"
+  wait "$locker" || { echo "$name: the locker ($mode) failed"; status=1; }
+  expect_call "$name" "$expected" "$calls" || status=1
+  expect_untouched "$name" "$before" || status=1
+  return $status
+}
+
+# A replacement held open by another program ends the run before anything
+# is consumed, and the .s1 file is not used in place of the .s0.
+case_locked_replacement() {
+  local mode status=0
+  for mode in exclusive no-read-sharing; do
+    fresh_drive
+    printf 'locked' >"$drive_f/work/repl/No.00000002.s0"
+    printf 'not in its place' >"$drive_f/work/repl/No.00000002.s1"
+    printf 'fine' >"$drive_f/work/repl/No.00000000"
+    locked_run locked "$mode" 'F:\work\repl\No.00000002.s0' \
+      "$(progress_lines 4 3)$text_mode_lf$replacement_read_message$text_mode_lf" 3 || status=1
+  done
+  return $status
+}
+
+# A dictionary an editor holds open without read sharing ends the run before
+# anything is consumed.
+case_locked_dictionary() {
+  fresh_drive
+  printf 'fine' >"$drive_f/work/repl/No.00000001"
+  locked_run dictionary no-read-sharing 'F:\work\dictionary.txt' \
+    "$dictionary_read_message$text_mode_lf" 0
+}
+
+# A replacement directory whose names would pass MAX_PATH is refused as too
+# long (not as a root, though it cannot be opened); one spelled with the
+# "\\?\" prefix is used like any other.
+case_long_and_prefixed_dirs() {
+  local status=0 long='F:\work\'
+  while ((${#long} < 260)); do long+='a'; done
+  fresh_drive
+  local before
+  before="$(snapshot "$drive_f")"
+  host_run long vemtra_c_host.exe 'F:\work\pc_rpkg' "$long" 'F:\work\pc_rpkg.tmp' \
+    'F:\work\dictionary.txt'
+  expect_call long "$too_long_message$text_mode_lf" 0 || status=1
+  expect_untouched long "$before" || status=1
+
+  fresh_drive
+  printf 'new data' >"$drive_f/work/repl/No.00000001"
+  host_run prefixed vemtra_c_host.exe 'F:\work\pc_rpkg' '\\?\F:\work\repl' 'F:\work\pc_rpkg.tmp' \
+    'F:\work\dictionary.txt'
+  expect_call prefixed "$(progress_lines 4 4)" 4 || status=1
+  if [[ -e "$drive_f/work/repl" || -e "$drive_f/work/dictionary.txt" ]] ||
+     ! grep -q 'new data' "$drive_f/work/pc_rpkg" || [[ ! -e "$drive_f/keep/precious.txt" ]]; then
+    echo "prefixed: the package was not patched with the replacement, or inputs stayed"
+    status=1
+  fi
+  return $status
+}
+
+# An output on another volume than the package is refused before the
+# rebuild, with the message of the failed move.
+case_other_volume() {
+  if [[ "$(stat -c %d /dev/shm 2>/dev/null)" == "$(stat -c %d "$host_case_dir")" ]]; then
+    echo "skipped: /dev/shm is on the same filesystem"
+    return 0
+  fi
+  fresh_drive
+  printf 'fine' >"$drive_f/work/repl/No.00000001"
+  local before status=0
+  before="$(snapshot "$drive_f")"
+  host_run volume vemtra_c_host.exe 'F:\work\pc_rpkg' 'F:\work\repl' 'G:\pc_rpkg.tmp' \
+    'F:\work\dictionary.txt'
+  expect_call volume "$move_message$text_mode_lf" 0 || status=1
+  expect_untouched volume "$before" || status=1
+  [[ -z "$(ls -A "$drive_g")" ]] || { echo "volume: output left on G:"; status=1; }
+  return $status
+}
+
+# A package of a 1 GiB table block: allocating it throws inside the DLL. The
+# throw is caught and reported whatever GCC runtime the host has loaded.
+big_package() {
+  local file="$host_case_dir/big/pc_rpkg"
+  mkdir -p "$host_case_dir/big"
+  perl -e 'print pack("A4VVV", "GKPR", 0, 0, 0x40000000)' >"$file"
+  truncate -s $((0x40000100)) "$file"
+}
+
+# The big package is as big_package made it, and no output is left beside it.
+expect_big_package_intact() {
+  local file="$host_case_dir/big/pc_rpkg"
+  if [[ "$(stat -c %s "$file")" != $((0x40000100)) ]] ||
+     ! cmp -s <(head -c 16 "$file") <(perl -e 'print pack("A4VVV", "GKPR", 0, 0, 0x40000000)') ||
+     [[ -e "$host_case_dir/big/pc_rpkg.tmp" ]]; then
+    echo "$1: the package changed or an output was left"
+    return 1
+  fi
+}
+
+case_shared_runtime_host() {
+  big_package
+  local status=0 win='Z:'"${host_case_dir//\//\\}"'\big'
+  host_run shared shared-runtime/vemtra_host.exe "$win\\pc_rpkg" '<null>' "$win\\pc_rpkg.tmp" '<null>' \
+    "$(winepath -w "$build/vemtra.dll" 2>/dev/null)"
+  expect_call shared "$table_too_large_message"$'\n' 0 || status=1
+  grep -q '^vemtra-host: host exception caught' "$host_case_dir/shared.err" ||
+    { echo "shared: the host's own exception failed"; status=1; }
+  expect_big_package_intact shared || status=1
+  return $status
+}
+
+case_preloaded_runtime() {
+  big_package
+  local win='Z:'"${host_case_dir//\//\\}"'\big'
+  host_run preload vemtra_c_host.exe --preload "$(winepath -w "$build/shared-runtime/libgcc_s_dw2-1.dll")" \
+    "$win\\pc_rpkg" '<null>' "$win\\pc_rpkg.tmp" '<null>'
+  expect_call preload "$table_too_large_message$text_mode_lf" 0 && expect_big_package_intact preload
+}
+
+# 2,000 cycles of load, call (the throwing one) and unload leave the
+# process's handles, TLS slots and private memory as after the first.
+case_load_unload_cycles() {
+  big_package
+  local win='Z:'"${host_case_dir//\//\\}"'\big'
+  host_run cycles vemtra_c_host.exe --cycles 2000 "$win\\pc_rpkg" '<null>' "$win\\pc_rpkg.tmp" '<null>'
+  local line
+  line="$(grep '^vemtra-host: cycles' "$host_case_dir/cycles.err" | tr -d '\r')"
+  echo "  ${line#vemtra-host: }"
+  local handle_a handle_b tls_a tls_b kib_a kib_b
+  read -r _ _ _ _ handle_a handle_b _ tls_a tls_b _ kib_a kib_b <<<"$line"
+  [[ -n "$line" && "$handle_a" == "$handle_b" && "$tls_a" == "$tls_b" ]] &&
+    ((kib_b - kib_a < 256))
+}
+
+# A launcher that reads the child's output only after it exited: the run
+# finishes, the pipe holds what fitted of the progress output.
+case_unread_pipe() {
+  fresh_drive 600
+  cp "$drive_f/work/pc_rpkg" "$host_case_dir/many.orig"
+  wine vemtra_pipe_launcher.exe 60000 \
+    'vemtra_c_host.exe F:\work\pc_rpkg <null> F:\work\pc_rpkg.tmp F:\work\dictionary.txt' \
+    >"$host_case_dir/pipe.out" 2>"$host_case_dir/pipe.err"
+  local status=0 size
+  grep -q '^vemtra-launcher: exited 0' "$host_case_dir/pipe.err" &&
+    grep -q '^vemtra-host: returned' "$host_case_dir/pipe.err" ||
+    { echo "pipe: the call did not return"; grep -v callback "$host_case_dir/pipe.err"; status=1; }
+  size="$(stat -c %s "$host_case_dir/pipe.out")"
+  ((size > 0 && size <= 4096)) || { echo "pipe: $size bytes in the pipe"; status=1; }
+  cmp -s <(progress_lines 600 600 | head -c "$size") "$host_case_dir/pipe.out" ||
+    { echo "pipe: not the first progress lines"; status=1; }
+  cmp -s "$drive_f/work/pc_rpkg" "$host_case_dir/many.orig" || { echo "pipe: package differs"; status=1; }
+  [[ ! -e "$drive_f/work/dictionary.txt" ]] || { echo "pipe: dictionary not consumed"; status=1; }
+  return $status
+}
+
+# A GUI-subsystem host (no console) patches the example package as the
+# native build does, and the export consumes its inputs.
+case_gui_host() {
+  local dir="$host_case_dir/gui"
+  rm -rf "$dir"
+  mkdir -p "$dir/native" "$dir/windows"
+  "$native_cli" example "$dir/native" >/dev/null && "$native_cli" example "$dir/windows" >/dev/null ||
+    return 1
+  "$native_cli" patch "$dir/native/pc_rpkg" "$dir/native/replacements" "$dir/native/dictionary.txt" \
+    >/dev/null 2>&1 || { echo "gui: native patch failed"; return 1; }
+  local win='Z:'"${dir//\//\\}"'\windows'
+  wine vemtra_gui_host.exe --events "$win\\events.txt" "$win\\pc_rpkg" "$win\\replacements" \
+    "$win\\pc_rpkg.tmp" "$win\\dictionary.txt" >/dev/null 2>&1
+  grep -q '^vemtra-host: returned' "$dir/windows/events.txt" || { echo "gui: did not return"; return 1; }
+  cmp "$dir/native/pc_rpkg" "$dir/windows/pc_rpkg" || return 1
+  if [[ -e "$dir/windows/replacements" || -e "$dir/windows/dictionary.txt" ||
+        -e "$dir/windows/pc_rpkg.tmp" ]]; then
+    echo "gui: inputs or the output left"
+    return 1
+  fi
+}
+
+host_cases() {
+  rm -rf "$host_case_dir" "$drive_g"
+  mkdir -p "$host_case_dir" "$drive_g"
+  ln -sfn "$drive_f" "$WINEPREFIX/dosdevices/f:"
+  ln -sfn "$drive_g" "$WINEPREFIX/dosdevices/g:"
+  # Wine learns a drive's volume (its serial number) when its services start:
+  # restart them so that they know F: and G:.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w 2>/dev/null || true
+  wineserver -p 2>/dev/null || true
+  (
+    cd "$build" || exit 1
+    failures=0
+    run_check "every spelling of a root is refused, the drive untouched" case_root_spellings
+    run_check "a locked replacement ends the run before anything is consumed" case_locked_replacement
+    run_check "a locked dictionary ends the run before anything is consumed" case_locked_dictionary
+    run_check "too long a replacement directory is called that; \\\\?\\ works" case_long_and_prefixed_dirs
+    run_check "an output on another volume is refused before the rebuild" case_other_volume
+    run_check "a MinGW C++ host with the shared runtime survives the DLL's exception" \
+      case_shared_runtime_host
+    run_check "a C host that preloaded libgcc_s_dw2-1.dll survives it too" case_preloaded_runtime
+    run_check "2,000 load/unload cycles leave handles, TLS and memory flat" case_load_unload_cycles
+    run_check "a launcher that reads only after exit does not hang the run" case_unread_pipe
+    run_check "a GUI-subsystem host patches like the native build" case_gui_host
+    exit "$failures"
+  ) || failures=$((failures + $?))
+  rm -f "$WINEPREFIX/dosdevices/f:" "$WINEPREFIX/dosdevices/g:"
+  rm -rf "$drive_g"
+}
