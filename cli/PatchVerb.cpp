@@ -12,18 +12,18 @@
 #include "cli/Verbs.h"
 #include "platform/HostSystem.h"
 #include "tools/SafePatch.h"
+#include "tools/UndoPatch.h"
+#include "cli/HashProgress.h"
 
 namespace vemtra {
 namespace cli {
 
 namespace {
 
-// The status of an interrupted patch, as a shell reports SIGINT.
-constexpr int kExitInterrupted = 130;
-
 struct PatchArguments {
   std::vector<std::string> operands;
   std::string output;
+  std::string undo;  // --undo FILE: write an undo file there
   bool json = false;
   bool progress = false;
   std::string error;  // a usage error, if any
@@ -42,6 +42,17 @@ PatchArguments ParsePatchArguments(int argc, char** argv) {
       args.json = true;
     } else if (arg == "--progress") {
       args.progress = true;
+    } else if (arg == "--undo" || arg.compare(0, 7, "--undo=") == 0) {
+      if (arg == "--undo") {
+        if (i + 1 >= argc) {
+          args.error = "--undo needs a FILE";
+          return args;
+        }
+        args.undo = argv[++i];
+      } else {
+        args.undo = arg.substr(7);
+      }
+      if (args.undo.empty()) args.error = "--undo needs a FILE";
     } else if (arg == "--output" || arg.compare(0, 9, "--output=") == 0) {
       if (!args.output.empty()) {
         args.error = "--output given more than once";
@@ -119,12 +130,28 @@ int RunPatchVerb(int argc, char** argv) {
   request.replacementDir = OrNone(args.operands[1]);
   request.dictionary = OrNone(args.operands[2]);
   request.output = args.output;
-  if (IsTerminalStream(2)) {
-    request.progress = ProgressDisplay::kTerminal;
-  } else if (args.progress) {
-    request.progress = ProgressDisplay::kLines;
+  request.progress = ProgressDisplayFor(args.progress);
+  SafePatchReport report;
+  if (args.undo.empty()) {
+    report = RunSafePatch(request);
+  } else {
+    const std::string problem = CheckUndoPath(args.undo);
+    if (!problem.empty()) return Fail("patch", problem + "; nothing was changed");
+    HashProgress undoProgress(request.progress);
+    undoProgress.Begin("undo file");
+    UndoPatchOptions options;
+    options.undoPath = args.undo;
+    options.progress = &undoProgress;
+    report = RunPatchWithUndo(request, options);
+    undoProgress.End();
+    if (report.outcome == SafePatchOutcome::kFailed && InterruptRequested()) {
+      report.outcome = SafePatchOutcome::kInterrupted;
+      report.message = "interrupted; " + request.source + " is unchanged";
+    }
+    if (report.outcome == SafePatchOutcome::kPatched) {
+      report.message += "; undo file " + args.undo + " (" + RestoreHint(request.source, args.undo) + ")";
+    }
   }
-  const SafePatchReport report = RunSafePatch(request);
 
   if (args.json) {
     PrintJson(report);

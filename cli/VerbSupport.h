@@ -21,6 +21,7 @@ namespace cli {
 // Exit statuses of the host.
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;  // the verb ran and failed; the reason is on stderr
+constexpr int kExitInterrupted = 130;  // interrupted by the user, as a shell reports SIGINT
 constexpr int kExitUsage = 2;    // the command line was wrong; the usage is on stderr
 
 // Prints "rpkgpatch VERB: message" and the verb's usage line to stderr and

@@ -23,6 +23,9 @@ int RunPlanVerb(int argc, char** argv);
 int RunSubtitlesVerb(int argc, char** argv);
 int RunDictVerb(int argc, char** argv);  // "dict check", "dict sort" and "dict migrate"
 int RunExtractVerb(int argc, char** argv);
+int RunRestoreVerb(int argc, char** argv);
+int RunApplyVerb(int argc, char** argv);
+int RunBundleVerb(int argc, char** argv);  // "bundle create"
 int RunPoVerb(int argc, char** argv);  // "po export", "po import" and "po stats"
 // The "dict" sub-verbs; argv[0] is the sub-verb's name.
 int RunDictCheckVerb(int argc, char** argv);

@@ -16,7 +16,7 @@ namespace {
 constexpr char kProgramName[] = "rpkgpatch";
 
 const Verb kVerbs[] = {
-    {"patch", "[--output FILE] [--json] [--progress] SOURCE REPLACEMENT_DIR DICTIONARY",
+    {"patch", "[--output FILE] [--undo FILE] [--json] [--progress] SOURCE REPLACEMENT_DIR DICTIONARY",
      "    Patch the package SOURCE in place with the sub-files in REPLACEMENT_DIR\n"
      "    and the subtitle translations of the TXT dictionary DICTIONARY (either\n"
      "    may be - for none). The package is rebuilt into a temporary file beside\n"
@@ -40,8 +40,35 @@ const Verb kVerbs[] = {
      "    still applies it. A SOURCE that is a symbolic link patches the file it\n"
      "    leads to; the link stays. The patched package keeps SOURCE's mode.\n"
      "    The older form SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY is still\n"
-     "    accepted.\n",
+     "    accepted.\n"
+     "    --undo FILE writes, before SOURCE is replaced, an undo file (a new file)\n"
+     "    from which 'restore' rebuilds the original package byte for byte; it\n"
+     "    holds only what the patch changes.\n",
      RunPatchVerb},
+    {"bundle", "create [--title TEXT] [--notes TEXT] BUNDLE_DIR SOURCE REPLACEMENT_DIR DICTIONARY",
+     "    Write a patch bundle into the new folder BUNDLE_DIR, to zip and publish:\n"
+     "    manifest.json (the package it is for: name, size and XXH3-128 hash; the\n"
+     "    patched result's size and hash; every file's size and hash; the title\n"
+     "    and notes), the replacement files the patch uses and the dictionary.\n"
+     "    The result is found by patching a hard link to (or a copy of) SOURCE;\n"
+     "    none of the inputs changes.\n",
+     RunBundleVerb},
+    {"apply", "[--undo FILE] [--force] [--progress] BUNDLE_DIR PACKAGE",
+     "    Install a patch bundle: check every file of BUNDLE_DIR against its\n"
+     "    manifest, then PACKAGE's size and hash (a package already patched with\n"
+     "    the bundle: exit 0, nothing changed; another version: exit 1, unless\n"
+     "    --force), then patch it as 'patch' does, writing the undo file\n"
+     "    PACKAGE.undo (or FILE; never overwritten) and checking the result\n"
+     "    against the manifest before PACKAGE is replaced. The bundle is kept.\n",
+     RunApplyVerb},
+    {"restore", "[--progress] PACKAGE UNDO_FILE",
+     "    Undo a patch: rebuild the original package byte for byte from the\n"
+     "    patched PACKAGE and the UNDO_FILE its patch wrote. PACKAGE must be that\n"
+     "    patched package (its size and hash are checked before anything is\n"
+     "    written); the original is built into a temporary file beside it,\n"
+     "    checked against the original's hash and moved over PACKAGE in one\n"
+     "    step. UNDO_FILE is kept.\n",
+     RunRestoreVerb},
     {"list", "PACKAGE",
      "    Show the header of PACKAGE and one line per entry: index, data offset,\n"
      "    extent length, stored size word, and for a movie the number of subtitle\n"

@@ -26,6 +26,7 @@
 #include "patch/Package.h"
 #include "sample/Package.h"
 #include "sample/Usm.h"
+#include "tools/UndoFile.h"
 #include "util/Coding.h"
 
 namespace vemtra {
@@ -439,6 +440,64 @@ Seeds PatchSeeds() {
   };
 }
 
+// ---------------------------------------------------------------- undo files
+
+// An undo file (tools/UndoFile.h) with its hash fields left zero:
+// fuzz_undo_read fills them in when its first byte asks it to (0x01 the
+// checks, 0x02 also restore, 0x04 also the original's hash).
+struct Piece {
+  UndoPieceKind kind;
+  uint64_t offset;
+  uint64_t length;
+};
+
+std::string UndoFileBytes(uint64_t originalSize, uint64_t patchedSize,
+                          const std::vector<Piece>& pieces, const std::string& data,
+                          uint64_t count = ~uint64_t{0}, uint32_t version = kUndoVersion) {
+  Bytes header(kUndoHeaderSize, 0);
+  std::copy(kUndoMagic, kUndoMagic + sizeof kUndoMagic, header.begin() + kUndoMagicOffset);
+  StoreLE32(header.data() + kUndoVersionOffset, version);
+  StoreLE64(header.data() + kUndoOriginalSizeOffset, originalSize);
+  StoreLE64(header.data() + kUndoPatchedSizeOffset, patchedSize);
+  StoreLE64(header.data() + kUndoPieceCountOffset, count == ~uint64_t{0} ? pieces.size() : count);
+  StoreLE64(header.data() + kUndoStoredLengthOffset, data.size());
+  for (const Piece& piece : pieces) {
+    Bytes entry(kUndoPieceSize, 0);
+    StoreLE32(entry.data() + kUndoPieceKindOffset, static_cast<uint32_t>(piece.kind));
+    StoreLE64(entry.data() + kUndoPieceOffsetOffset, piece.offset);
+    StoreLE64(entry.data() + kUndoPieceLengthOffset, piece.length);
+    header.insert(header.end(), entry.begin(), entry.end());
+  }
+  return Text(header) + data;
+}
+
+Seeds UndoSeeds() {
+  constexpr UndoPieceKind kCopy = UndoPieceKind::kCopy;
+  constexpr UndoPieceKind kStored = UndoPieceKind::kStored;
+  const std::vector<Piece> pieces = {{kStored, 0, 10}, {kCopy, 5, 20}, {kStored, 10, 10}, {kCopy, 60, 4}};
+  std::string data;
+  for (int i = 0; i < 20; ++i) data.push_back(static_cast<char>(i));
+  const std::string good = UndoFileBytes(44, 64, pieces, data);
+  return {
+      {"restored.bin", Op({7}) + good},
+      {"hash-mismatch.bin", Op({3}) + good},
+      {"read-only.bin", Op({1}) + good},
+      {"raw-checks.bin", Op({0}) + good},
+      {"empty.bin", Op({7})},
+      {"no-pieces.bin", Op({7}) + UndoFileBytes(0, 0, {}, "")},
+      {"truncated.bin", Op({7}) + good.substr(0, good.size() - 1)},
+      {"extra-byte.bin", Op({7}) + good + std::string(1, '\0')},
+      {"unknown-kind.bin", Op({7}) + UndoFileBytes(10, 64, {{static_cast<UndoPieceKind>(3), 0, 10}}, "")},
+      {"zero-length.bin", Op({7}) + UndoFileBytes(10, 64, {{kCopy, 0, 0}, {kCopy, 0, 10}}, "")},
+      {"copy-past-end.bin", Op({7}) + UndoFileBytes(10, 64, {{kCopy, 60, 10}}, "")},
+      {"stored-gap.bin", Op({7}) + UndoFileBytes(10, 64, {{kStored, 2, 8}}, std::string(10, 'x'))},
+      {"huge-count.bin", Op({7}) + UndoFileBytes(10, 64, pieces, data, uint64_t{1} << 60)},
+      {"wrapping-lengths.bin",
+       Op({7}) + UndoFileBytes(10, 64, {{kCopy, 0, 10}, {kCopy, 0, ~uint64_t{0} - 9}}, "")},
+      {"version-two.bin", Op({7}) + UndoFileBytes(44, 64, pieces, data, ~uint64_t{0}, 2)},
+  };
+}
+
 // ---------------------------------------------------------------- main
 
 int Main(int argc, char** argv) {
@@ -446,7 +505,7 @@ int Main(int argc, char** argv) {
   const fs::path corpus = argc > 1 ? fs::path(argv[1]) : fs::path(VEMTRA_FUZZ_CORPUS_DIR);
   const std::pair<const char*, Seeds (*)()> targets[] = {
       {"fuzz_txt_load", TxtSeeds}, {"fuzz_bin_load", BinSeeds},    {"fuzz_match_edit", MatchSeeds},
-      {"fuzz_movie", MovieSeeds},  {"fuzz_patch_run", PatchSeeds},
+      {"fuzz_movie", MovieSeeds},  {"fuzz_patch_run", PatchSeeds},  {"fuzz_undo_read", UndoSeeds},
   };
   for (const auto& target : targets) {
     const fs::path dir = corpus / target.first;

@@ -79,7 +79,8 @@ struct ConsumedReplacement {
 class PatchSession {
  public:
   PatchSession(const char* sourcePath, const char* replacementDir, const char* outputPath,
-               const char* dictionaryPath, ProgressCallback callback);
+               const char* dictionaryPath, ProgressCallback callback, OutputCompleteHook hook,
+               void* hookContext);
   PatchSession(const PatchSession&) = delete;
   PatchSession& operator=(const PatchSession&) = delete;
 
@@ -111,6 +112,8 @@ class PatchSession {
   const char* const output_;
   const char* const dictionary_;      // null when there is no dictionary
   const ProgressCallback callback_;
+  const OutputCompleteHook hook_;  // null when the host set none
+  void* const hookContext_;
 
   PackageIndex package_;  // the source's size, header and table block
   ByteBuffer window_;     // the one copy window for all sub-file data
@@ -122,13 +125,16 @@ class PatchSession {
 
 PatchSession::PatchSession(const char* sourcePath, const char* replacementDir,
                            const char* outputPath, const char* dictionaryPath,
-                           ProgressCallback callback)
+                           ProgressCallback callback, OutputCompleteHook hook,
+                           void* hookContext)
     : paths_(sourcePath, replacementDir, outputPath, dictionaryPath),
       source_(paths_.source()),
       replacementDir_(paths_.replacementDir()),
       output_(paths_.output()),
       dictionary_(paths_.dictionary()),
       callback_(callback),
+      hook_(hook),
+      hookContext_(hookContext),
       window_(0),
       outputCreated_(false),
       progressShown_(false) {}
@@ -149,6 +155,7 @@ PatchOutcome PatchSession::Run() {
 
   PatchFxfgRecord(package_.table, package_.header.infoSize);
   PatchFailure failure = WriteTableBlock();
+  if (!failure && hook_ != nullptr) hook_(hookContext_, output_);
   if (!failure) failure = ReplaceSource();
   if (failure) return *failure;
   ConsumeInputs();
@@ -321,10 +328,17 @@ PatchOutcome RunSession(PatchSession& session) {
 
 PatchOutcome PatchRun(const char* sourcePath, const char* replacementDir, const char* outputPath,
                       const char* dictionaryPath, ProgressCallback callback) noexcept {
+  return PatchRun(sourcePath, replacementDir, outputPath, dictionaryPath, callback, nullptr, nullptr);
+}
+
+PatchOutcome PatchRun(const char* sourcePath, const char* replacementDir, const char* outputPath,
+                      const char* dictionaryPath, ProgressCallback callback,
+                      OutputCompleteHook hook, void* hookContext) noexcept {
   PatchOutcome outcome;
   bool progressShown = false;
   try {
-    PatchSession session(sourcePath, replacementDir, outputPath, dictionaryPath, callback);
+    PatchSession session(sourcePath, replacementDir, outputPath, dictionaryPath, callback, hook,
+                         hookContext);
     outcome = RunSession(session);
     progressShown = session.progressShown();
   } catch (const std::bad_alloc&) {

@@ -33,6 +33,18 @@ namespace vemtra {
 PatchOutcome PatchRun(const char* sourcePath, const char* replacementDir, const char* outputPath,
                       const char* dictionaryPath, ProgressCallback callback) noexcept;
 
+// For hosts (never the export): called once the output is complete, every
+// entry and the table block written, before it is flushed and moved over
+// the source, which is still as it was. It may throw to end the run: the run
+// then removes its output, as after any failure (kUnexpectedError), and
+// leaves every input as it was.
+typedef void (*OutputCompleteHook)(void* context, const char* outputPath);
+
+// PatchRun with that hook (null: none).
+PatchOutcome PatchRun(const char* sourcePath, const char* replacementDir, const char* outputPath,
+                      const char* dictionaryPath, ProgressCallback callback,
+                      OutputCompleteHook hook, void* hookContext) noexcept;
+
 }  // namespace vemtra
 
 #endif  // VEMTRA_PATCH_PATCHRUN_H_

@@ -40,6 +40,8 @@ std::string SystemErrorText(uint32_t code);
 
 // Creates a new directory that only the user can enter (mode 0700 on POSIX).
 bool CreatePrivateDirectory(const char* path);
+// Creates a new directory with the usual permissions (as mkdir makes it).
+bool CreateOrdinaryDirectory(const char* path);
 // Removes an empty directory.
 bool RemoveEmptyDirectory(const char* path);
 // Removes a file (the read-only attribute does not stop it).

@@ -137,12 +137,30 @@ class SafeRun {
   }
   bool CallHook(const std::string& patched);
   void KeepFileMode(const std::string& patched);
+  // The run's output-complete hook where the run replaces SOURCE itself: the
+  // beforeReplace hook sees the complete output; its refusal ends the run.
+  static void OnOutputComplete(void* self, const char* output);
 
   const SafePatchRequest& request_;
   SafePatchReport& report_;
   const FileKeeping& keeping_;
   Staging staging_;
+  bool hookRefused_ = false;
 };
+
+// Thrown through the run when the beforeReplace hook refuses; the run then
+// removes its output.
+struct HookRefused {};
+
+void SafeRun::OnOutputComplete(void* self, const char* output) {
+  SafeRun& run = *static_cast<SafeRun*>(self);
+  if (run.CallHook(output)) {
+    run.KeepFileMode(output);
+    return;
+  }
+  run.hookRefused_ = true;
+  throw HookRefused();
+}
 
 bool SafeRun::CallHook(const std::string& patched) {
   if (!request_.beforeReplace) return true;
@@ -177,7 +195,6 @@ SafePatchReport& SafeRun::Run() {
     return End(report_, SafePatchOutcome::kRefused, error);
   }
   const bool viaLink = staging_.LinkSource(request_.source);
-  if (!viaLink && !CallHook(std::string())) return report_;
   if (InterruptRequested()) return Interrupted();
 
   const std::string& runSource = viaLink ? staging_.source() : request_.source;
@@ -192,7 +209,8 @@ SafePatchReport& SafeRun::Run() {
       g_progress = &progress;
       progress.Start();
     }
-    outcome = PatchRun(runSource.c_str(), dir, report_.output.c_str(), dictionary, OnEntry);
+    outcome = PatchRun(runSource.c_str(), dir, report_.output.c_str(), dictionary, OnEntry,
+                       viaLink ? nullptr : OnOutputComplete, this);
     g_progress = nullptr;
     progress.Finish(outcome == PatchOutcome::kPatched);
   }
@@ -200,10 +218,10 @@ SafePatchReport& SafeRun::Run() {
   // The run removes its output on failure; an output it could not remove
   // must not stay behind either.
   if (outcome != PatchOutcome::kPatched) RemoveFile(report_.output.c_str());
+  if (hookRefused_) return report_;
 
   if (outcome == PatchOutcome::kPatched && !viaLink) {
     // The run itself replaced SOURCE: done, whatever came in meanwhile.
-    KeepFileMode(request_.source);
     return End(report_, SafePatchOutcome::kPatched, std::string());
   }
   if (InterruptRequested()) return Interrupted();

@@ -12,8 +12,9 @@
 // Where the volume takes a hard link to SOURCE, the run rebuilds through
 // that link, so the finished output replaces the link; the host then calls
 // the beforeReplace hook and moves the patched package over SOURCE in one
-// rename. Elsewhere the run replaces SOURCE itself and the hook is called
-// before the run (SafePatchHookInfo::patched is then empty).
+// rename. Elsewhere the run replaces SOURCE itself; the hook is then called
+// from within the run, once its output is complete and before the run moves
+// it over SOURCE (a refusal ends the run, which removes its output).
 #ifndef VEMTRA_TOOLS_SAFEPATCH_H_
 #define VEMTRA_TOOLS_SAFEPATCH_H_
 
@@ -40,7 +41,7 @@ const char* SafePatchOutcomeName(SafePatchOutcome outcome);
 // Handed to the beforeReplace hook.
 struct SafePatchHookInfo {
   const std::string& source;   // the package, still unchanged
-  const std::string& patched;  // the complete patched package; empty: not built yet
+  const std::string& patched;  // the complete patched package
   const PatchPlan& plan;       // what the run does (the plan of the user's inputs)
 };
 

@@ -95,6 +95,8 @@ std::string SystemErrorText(uint32_t code) {
 
 bool CreatePrivateDirectory(const char* path) { return mkdir(NativePath(path).c_str(), 0700) == 0; }
 
+bool CreateOrdinaryDirectory(const char* path) { return mkdir(NativePath(path).c_str(), 0777) == 0; }
+
 bool RemoveEmptyDirectory(const char* path) { return rmdir(NativePath(path).c_str()) == 0; }
 
 bool RemoveFile(const char* path) { return unlink(NativePath(path).c_str()) == 0; }

@@ -93,6 +93,8 @@ std::string SystemErrorText(uint32_t code) {
 
 bool CreatePrivateDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 
+bool CreateOrdinaryDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+
 bool RemoveEmptyDirectory(const char* path) { return RemoveDirectoryA(path) != 0; }
 
 bool RemoveFile(const char* path) {

@@ -753,7 +753,7 @@ TEST_F(PatchVerbTest, OutputGivenTwiceIsAUsageError) {
 TEST_F(PatchVerbTest, HelpSaysInputsAreKeptAndWhatIsRefused) {
   const ProgramRun r = Run({"patch", "--help"});
   EXPECT_EQ(0, r.status);
-  for (const char* part : {"usage: rpkgpatch patch [--output FILE] [--json] [--progress] SOURCE "
+  for (const char* part : {"usage: rpkgpatch patch [--output FILE] [--undo FILE] [--json] [--progress] SOURCE "
                            "REPLACEMENT_DIR DICTIONARY",
                            "Inputs are kept", "Refused before anything is written", "not a package",
                            "read-only", "LF line ends", "another volume", "free space",

@@ -53,7 +53,7 @@ TEST_F(RpkgpatchTest, HelpGoesToStdout) {
     const ProgramRun r = Run({option});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(Contains(r.out, "usage: rpkgpatch <verb>")) << r.out;
-    EXPECT_TRUE(Contains(r.out, "rpkgpatch patch [--output FILE] [--json] [--progress] SOURCE "
+    EXPECT_TRUE(Contains(r.out, "rpkgpatch patch [--output FILE] [--undo FILE] [--json] [--progress] SOURCE "
                                 "REPLACEMENT_DIR DICTIONARY"));
     EXPECT_EQ(r.err, "");
   }
