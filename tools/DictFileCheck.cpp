@@ -10,7 +10,7 @@
 namespace vemtra {
 
 CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& dict,
-                                      bool allowBinary) {
+                                      bool allowBinary, bool saveAndLoad) {
   CheckedDictionary checked;
   checked.path = path;
   uint8_t head[kBinFormatNumberBytes] = {};
@@ -31,8 +31,12 @@ CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& di
     checked.report.loadRefused = true;
     return checked;
   }
-  ScratchFile scratch;
-  checked.report = CheckTxtDictionary(text.data(), text.size() - 1, dict, scratch.path());
+  if (saveAndLoad) {
+    ScratchFile scratch;
+    checked.report = CheckTxtDictionary(text.data(), text.size() - 1, dict, scratch.path());
+  } else {
+    checked.report = CheckTxtDictionary(text.data(), text.size() - 1, dict, nullptr);
+  }
   checked.lines = CheckDictionaryLines(std::string_view(text.data(), text.size() - 1), dict);
   return checked;
 }

@@ -26,9 +26,12 @@ struct CheckedDictionary {
 
 // Reads the dictionary at path into dict and checks it: in the binary form
 // when allowBinary and the file starts with the format number 1, otherwise
-// as the patch run reads it (the whole file as TXT text).
+// as the patch run reads it (the whole file as TXT text). Without
+// saveAndLoad, texts holding a marker sequence are found without saving and
+// loading a second copy of a TXT dictionary (for checks that must stay
+// within the run's memory).
 CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& dict,
-                                      bool allowBinary);
+                                      bool allowBinary, bool saveAndLoad = true);
 
 // True when the checked dictionary would leave a translation silently
 // unapplied or put wrong text into the game (warnings aside).

@@ -67,7 +67,7 @@ constexpr size_t kShownDictionaryFindings = 10;
 // dictionary all the same, as the export does.
 void WarnAboutDictionary(const std::string& path, SafePatchReport& report) {
   TBCStringDict checkedDict;
-  const CheckedDictionary checked = CheckDictionaryFile(path, checkedDict, false);
+  const CheckedDictionary checked = CheckDictionaryFile(path, checkedDict, false, false);
   const std::vector<std::string> lines = DictionaryFindingLines(checked, kShownDictionaryFindings);
   if (lines.empty()) return;
   report.warnings.insert(report.warnings.end(), lines.begin(), lines.end());
@@ -318,6 +318,9 @@ SafePatchReport RunSafePatch(const SafePatchRequest& given) {
                source + ": " + PatchOutcomeReason(report.plan.verdict));
   }
   CountPlan(report);
+  // The run loads the dictionary itself; keeping this copy through the run
+  // would double the peak memory with a large dictionary.
+  dict.Release();
   if (!(problem = CheckFreeSpace(FolderOfPath(source), report.plan.outputSize)).empty()) {
     return End(report, SafePatchOutcome::kRefused, problem);
   }
