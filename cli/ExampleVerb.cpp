@@ -36,7 +36,6 @@ using sample::ExampleMovie;
 constexpr char kPackageName[] = "pc_rpkg";
 constexpr char kReplacementDirName[] = "replacements";
 constexpr char kDictionaryName[] = "dictionary.txt";
-constexpr char kOutputName[] = "pc_rpkg.tmp";
 
 // The package's entries. The movie's index enters its subtitle keys.
 constexpr uint32_t kMovieIndex = 2;
@@ -154,8 +153,8 @@ int WriteExample(const std::string& dir) {
   if (!WriteFile(dictionary, TextBytes(DictionaryText(movie)))) return Fail(dictionary, "cannot write");
 
   std::printf("wrote %s, %s/ and %s\n", package.c_str(), replacements.c_str(), dictionary.c_str());
-  std::printf("patch it with:\n  rpkgpatch patch %s %s %s/%s %s\n", package.c_str(),
-              replacements.c_str(), dir.c_str(), kOutputName, dictionary.c_str());
+  std::printf("patch it with:\n  rpkgpatch patch %s %s %s\n", package.c_str(),
+              replacements.c_str(), dictionary.c_str());
   return kExitSuccess;
 }
 

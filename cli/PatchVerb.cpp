@@ -54,6 +54,10 @@ PatchArguments ParsePatchArguments(int argc, char** argv) {
       }
       if (args.undo.empty()) args.error = "--undo needs a FILE";
     } else if (arg == "--output" || arg.compare(0, 9, "--output=") == 0) {
+      if (!args.output.empty()) {
+        args.error = "--output given more than once";
+        return args;
+      }
       if (arg == "--output") {
         if (i + 1 >= argc) {
           args.error = "--output needs a FILE";
@@ -83,11 +87,12 @@ PatchArguments ParsePatchArguments(int argc, char** argv) {
 
 std::string OrNone(const std::string& operand) { return operand == "-" ? std::string() : operand; }
 
-void PrintJson(const SafePatchRequest& request, const SafePatchReport& report) {
+void PrintJson(const SafePatchReport& report) {
   JsonWriter json;
   json.BeginObject();
   json.StringMember("outcome", SafePatchOutcomeName(report.outcome));
-  json.PathMember("source", request.source);
+  json.PathMember("source", report.source);
+  if (!report.givenSource.empty()) json.PathMember("link", report.givenSource);
   json.NumberMember("replaced", report.replaced);
   json.Key("replacedByKind");
   json.BeginObject();
@@ -103,6 +108,7 @@ void PrintJson(const SafePatchRequest& request, const SafePatchReport& report) {
   json.PathArrayMember("unusedFiles", report.unusedFiles);
   json.PathArrayMember("leftAlone", report.leftAloneFiles);
   json.NumberMember("outputSize", report.plan.outputSize);
+  json.PathArrayMember("warnings", report.warnings);  // they name paths
   json.PathMember("message", report.message);
   json.EndObject();
   const std::string text = json.Finish();
@@ -148,8 +154,11 @@ int RunPatchVerb(int argc, char** argv) {
   }
 
   if (args.json) {
-    PrintJson(request, report);
+    PrintJson(report);
   } else {
+    for (const std::string& warning : report.warnings) {
+      std::fprintf(stderr, "rpkgpatch patch: warning: %s\n", warning.c_str());
+    }
     std::fprintf(stderr, "rpkgpatch patch: %s\n", report.message.c_str());
   }
   NoteInterruptHandled();

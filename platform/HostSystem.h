@@ -64,6 +64,32 @@ bool CanCreateFilesIn(const char* dir);
 // GetTempPathA; POSIX: TMPDIR, else /tmp); empty when the system names none.
 std::string TemporaryDirectory();
 
+// True when the two file names name one file in one folder by the system's
+// rule: on Windows regardless of case ("no.00000001" opens "No.00000001"),
+// on POSIX only when they are equal.
+bool SameFileName(const char* a, const char* b);
+
+// The final path of the file at path with every symbolic link followed;
+// false (with the system's error) when it cannot be resolved. A path that
+// leads through no link may come back in another but equal spelling.
+bool ResolveFinalPath(const char* path, std::string* resolved);
+// True when path itself is a symbolic link (a reparse point on Windows).
+bool IsSymbolicLink(const char* path);
+
+// What a file keeps when a new file takes its place: its permission bits,
+// owner and group on POSIX, its attribute word on Windows.
+struct FileKeeping {
+  uint32_t mode = 0;  // the permission bits / the attribute word
+  uint32_t owner = 0;
+  uint32_t group = 0;
+};
+// Reads them from the file at path.
+bool ReadFileKeeping(const char* path, FileKeeping* keeping);
+// Gives them to the file at path: the permission bits or attributes always,
+// the owner and group where the user may (a refusal of those is no
+// failure).
+bool ApplyFileKeeping(const char* path, const FileKeeping& keeping);
+
 // The separator the system writes between a folder and a name.
 char PathSeparator();
 

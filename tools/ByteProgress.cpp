@@ -10,6 +10,10 @@ namespace {
 
 constexpr uint32_t kTickMs = 250;
 constexpr uint64_t kLineIntervalMs = 1000;  // not on a terminal
+// The rate means something after this long or this many bytes; before,
+// a time left would be a guess from the first moments.
+constexpr uint64_t kRateKnownMs = 1000;
+constexpr uint64_t kRateKnownBytes = uint64_t{8} << 20;
 
 std::string DurationText(uint64_t seconds) {
   char text[32];
@@ -32,7 +36,7 @@ std::string ByteProgressText(uint64_t written, uint64_t total, uint64_t elapsedM
   std::snprintf(head, sizeof head, "%5.1f %%", percent);
   std::string text =
       std::string(head) + "  " + ByteCountText(written) + " of " + ByteCountText(total);
-  if (elapsedMs > 0) {
+  if (elapsedMs > 0 && (elapsedMs >= kRateKnownMs || written >= kRateKnownBytes)) {
     const double rate = static_cast<double>(written) * 1000.0 / static_cast<double>(elapsedMs);
     text += "  " + ByteCountText(static_cast<uint64_t>(rate)) + "/s";
     if (rate >= 1.0 && written < total) {
@@ -64,8 +68,12 @@ void ByteProgress::Update() {
 void ByteProgress::Show(uint64_t written) {
   if (streamFailed_ || busy_.exchange(true)) return;
   const uint64_t now = MonotonicMilliseconds();
-  if (terminal_ || !shown_ || now - lastLineMs_ >= kLineIntervalMs || written >= total_) {
+  const bool complete = written >= total_;
+  // 100 % once: the ticker keeps running while the output is flushed.
+  const bool due = terminal_ || !shown_ || now - lastLineMs_ >= kLineIntervalMs || complete;
+  if (due && !(complete && shownComplete_)) {
     lastLineMs_ = now;
+    shownComplete_ = complete;
     const std::string line = ByteProgressText(written, total_, now - startMs_);
     // Trailing spaces wipe what a longer previous line left.
     const int n = terminal_ ? std::fprintf(stderr, "\rprogress: %s   ", line.c_str())

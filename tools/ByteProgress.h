@@ -15,7 +15,8 @@
 namespace vemtra {
 
 // The text of one progress state: percent, bytes of total, rate and time
-// left (rate and time left only once elapsedMs is above zero).
+// left (rate and time left only once the rate is known: after a second or
+// a few MiB).
 std::string ByteProgressText(uint64_t written, uint64_t total, uint64_t elapsedMs);
 
 class ByteProgress {
@@ -47,6 +48,7 @@ class ByteProgress {
   std::atomic<uint64_t> written_{0};  // the most seen (the output goes once renamed)
   bool started_ = false;
   std::atomic<bool> shown_{false};
+  bool shownComplete_ = false;  // 100 % was shown (only under busy_)
   std::atomic<bool> finished_{false};
   std::atomic<bool> streamFailed_{false};
   std::atomic<bool> busy_{false};  // a Show is under way (ticker or caller)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dict/TBCStringDict.h"
 #include "patch/RunDictionary.h"
@@ -25,13 +26,23 @@ struct CheckedDictionary {
 
 // Reads the dictionary at path into dict and checks it: in the binary form
 // when allowBinary and the file starts with the format number 1, otherwise
-// as the patch run reads it (the whole file as TXT text).
+// as the patch run reads it (the whole file as TXT text). Without
+// saveAndLoad, texts holding a marker sequence are found without saving and
+// loading a second copy of a TXT dictionary (for checks that must stay
+// within the run's memory).
 CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& dict,
-                                      bool allowBinary);
+                                      bool allowBinary, bool saveAndLoad = true);
 
 // True when the checked dictionary would leave a translation silently
 // unapplied or put wrong text into the game (warnings aside).
 bool HasDictionaryProblems(const CheckedDictionary& checked);
+
+// The checked dictionary's findings, problems and warnings, one line each
+// for a run that goes ahead with it: "FILE: what" or "FILE:LINE: what", in
+// the words of `dict check`. At most maxLines lines; a last line then says
+// how many more there are.
+std::vector<std::string> DictionaryFindingLines(const CheckedDictionary& checked,
+                                                size_t maxLines);
 
 }  // namespace vemtra
 

@@ -22,7 +22,7 @@ constexpr std::string_view MarkerLine(std::string_view marker) {
 // The markers a line can be, in record order. The record marker's loader
 // form has the line end before the word; the footer's has blank lines
 // before it.
-enum Marker { kRecord, kEngStart, kEngEnd, kChiStart, kChiEnd, kRemarkStart, kRemarkEnd, kFooter, kNone };
+enum Marker : uint8_t { kRecord, kEngStart, kEngEnd, kChiStart, kChiEnd, kRemarkStart, kRemarkEnd, kFooter, kNone };
 
 constexpr std::string_view kRecordWord = std::string_view(kTxtRecordMarker).substr(kCrLf.size());
 constexpr std::string_view kFooterLine =
@@ -124,11 +124,13 @@ bool IsMultiByteUtf8(std::string_view text) {
   return multi;
 }
 
+// One line of the text, in 8 bytes: a dictionary of many short lines keeps
+// one of these per line beside the text and the loaded dictionary. Its
+// number is its place in the checker's list plus one.
 struct Line {
-  uint32_t number;
-  size_t offset;           // of its first byte in the text
-  std::string_view text;   // without its line end
-  bool lfOnly;             // ends in LF without CR before it
+  uint32_t offset;         // of its first byte in the text
+  uint32_t length : 31;    // without its line end
+  uint32_t lfOnly : 1;     // ends in LF without CR before it
 };
 
 class LineChecker {
@@ -138,6 +140,11 @@ class LineChecker {
   void Run();
 
  private:
+  std::string_view TextOf(const Line& line) const { return text_.substr(line.offset, line.length); }
+  // line is an element of lines_.
+  uint32_t NumberOf(const Line& line) const {
+    return static_cast<uint32_t>(&line - lines_.data()) + 1;
+  }
   void Add(uint32_t line, DictLineFindingKind kind, std::string what) {
     report_.findings.push_back(DictLineFinding{line, kind, std::move(what)});
   }
@@ -160,28 +167,34 @@ class LineChecker {
 };
 
 void LineChecker::Run() {
-  uint32_t number = 0;
+  // Offsets and lengths are 32-bit: the run reads no dictionary text of
+  // 2^31 bytes or more.
+  if (text_.size() >= (uint64_t{1} << 31)) return;
   size_t crlf = 0, lf = 0;
+  // One exact block: growing by doubling would hold two copies at once.
+  lines_.reserve(static_cast<size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
   for (size_t at = 0; at < text_.size();) {
     size_t end = text_.find('\n', at);
     const bool ended = end != std::string_view::npos;
     if (!ended) end = text_.size();
-    Line line{++number, at, text_.substr(at, end - at), false};
-    if (ended && !line.text.empty() && line.text.back() == '\r') {
-      line.text.remove_suffix(1);
+    size_t length = end - at;
+    bool lfOnly = false;
+    if (ended && length > 0 && text_[end - 1] == '\r') {
+      --length;
       ++crlf;
     } else if (ended) {
-      line.lfOnly = true;
+      lfOnly = true;
       ++lf;
     }
-    lines_.push_back(line);
+    lines_.push_back(Line{static_cast<uint32_t>(at), static_cast<uint32_t>(length), lfOnly});
     at = end + 1;
   }
   if (text_.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     Add(1, DictLineFindingKind::kByteOrderMark,
         "the file begins with a UTF-8 byte-order mark: it was saved as UTF-8, and the game "
         "needs code page 936");
-    lines_[0].text.remove_prefix(kByteOrderMark.size());
+    lines_[0].offset += static_cast<uint32_t>(kByteOrderMark.size());
+    lines_[0].length -= static_cast<uint32_t>(kByteOrderMark.size());
   }
   if (crlf == 0 && lf > 0) {
     Add(1, DictLineFindingKind::kLfFile,
@@ -190,13 +203,13 @@ void LineChecker::Run() {
   std::vector<Marker> markers(lines_.size(), kNone);
   for (size_t i = 0; i < lines_.size(); ++i) {
     const Line& line = lines_[i];
-    Marker m = ExactMarker(line.text);
-    const std::string_view trimmed = TrimBlanks(line.text);
+    Marker m = ExactMarker(TextOf(line));
+    const std::string_view trimmed = TrimBlanks(TextOf(line));
     if (m == kNone && trimmed.substr(0, kPrefix.size()) == kPrefix) {
       const Marker meant = ExactMarker(trimmed);
       const bool spaces = meant != kNone;
-      Add(line.number, DictLineFindingKind::kBadMarker,
-          "'" + Cp936ToTranslatorText(line.text).utf8 + "' is not a marker the format knows" +
+      Add(NumberOf(line), DictLineFindingKind::kBadMarker,
+          "'" + Cp936ToTranslatorText(TextOf(line)).utf8 + "' is not a marker the format knows" +
               (spaces ? std::string(" (spaces around ") + MarkerText(meant) + ")" : std::string()) +
               "; the run reads it as text");
       // Read on as if the marker meant (or the one expected here) stood.
@@ -230,19 +243,19 @@ void LineChecker::OnMarker(const Line& line, Marker m) {
       what += " where " + MarkerText(expected) + " belongs (record at line " +
               std::to_string(recordLine_) + ")";
     }
-    Add(line.number, DictLineFindingKind::kMisplacedMarker, what);
+    Add(NumberOf(line), DictLineFindingKind::kMisplacedMarker, what);
   }
   if (state_ == kInChi && m == kChiEnd && !chiHasText_ && chiLines_ <= 1) {
     Add(chiStartLine_, DictLineFindingKind::kEmptyTranslation,
         "empty translation: the subtitle is shown without text");
   }
   if (m == kRecord) {
-    recordLine_ = line.number;
-    recordLineIndexes_.push_back(line.number - 1);
+    recordLine_ = NumberOf(line);
+    recordLineIndexes_.push_back(NumberOf(line) - 1);
     ++report_.recordLines;
   }
   if (m == kChiStart) {
-    chiStartLine_ = line.number;
+    chiStartLine_ = NumberOf(line);
     chiLines_ = 0;
     chiHasText_ = false;
   }
@@ -254,22 +267,22 @@ void LineChecker::OnMarker(const Line& line, Marker m) {
 void LineChecker::OnText(const Line& line) {
   if (state_ != kInChi) return;
   ++chiLines_;
-  chiHasText_ = chiHasText_ || !line.text.empty();
+  chiHasText_ = chiHasText_ || !TextOf(line).empty();
   CheckTextEncoding(line);
 }
 
 void LineChecker::CheckTextEncoding(const Line& line) {
-  const std::string_view t = line.text;
+  const std::string_view t = TextOf(line);
   if (std::all_of(t.begin(), t.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) return;
   ConvertedText converted{std::string(), true};
   const bool known = ConvertText(t, kEncodingCp936, kEncodingUtf8, kUtf8ReplacementCharacter, &converted);
   const bool cp936 = known && converted.lossless;
   if (IsMultiByteUtf8(t) && (!cp936 || HasRareCp936Character(t))) {
-    Add(line.number, DictLineFindingKind::kLooksUtf8,
+    Add(NumberOf(line), DictLineFindingKind::kLooksUtf8,
         "the text looks saved as UTF-8 (it reads '" + std::string(t) +
             "' as UTF-8); the game shows code page 936 and would show other characters");
   } else if (!cp936) {
-    Add(line.number, DictLineFindingKind::kNotCp936,
+    Add(NumberOf(line), DictLineFindingKind::kNotCp936,
         "the text holds bytes that are not code page 936 (shown as U+FFFD: '" + converted.text +
             "'); the game would show wrong characters");
   }
@@ -295,7 +308,7 @@ void LineChecker::FindLfRuns(const std::vector<Marker>& markers) {
     const Marker next = end < lines_.size() ? markers[end] : kNone;
     harmful = harmful || next == kEngEnd || next == kChiEnd || next == kRemarkEnd;
     if (harmful) {
-      const uint32_t first = lines_[i].number, last = lines_[end - 1].number;
+      const uint32_t first = NumberOf(lines_[i]), last = NumberOf(lines_[end - 1]);
       Add(first, DictLineFindingKind::kLfLineEnd,
           (first == last ? std::string("this line ends")
                          : "lines " + std::to_string(first) + " to " + std::to_string(last) + " end") +
@@ -334,7 +347,7 @@ void LineChecker::FindUnloadedRecords() {
       why = "a marker of it, or of a record before it, is missing or misplaced, so the load "
             "took other records' sections";
     }
-    Add(lines_[index].number, DictLineFindingKind::kRecordNotLoaded,
+    Add(NumberOf(lines_[index]), DictLineFindingKind::kRecordNotLoaded,
         "this record is not loaded: " + why + "; its translation is lost");
   }
 }

@@ -64,8 +64,8 @@ const char* MissingMarker(const char* record, const char* limit) {
 
 std::string CheckPackageFile(const std::string& source, PackageIndex& index) {
   const PathStatus status = QueryPath(source.c_str(), true);
-  if (!status.exists) return WithSystemError(source, status.error);
-  if (!status.isRegular) return source + ": not a regular file";
+  if (!status.exists) return WithSystemError("package " + source, status.error);
+  if (!status.isRegular) return "package " + source + ": not a regular file";
   const PatchFailure header = ReadPackageHeader(source.c_str(), index);
   switch (header ? *header : PatchOutcome::kPatched) {
     case PatchOutcome::kPatched:
@@ -99,8 +99,10 @@ std::string CheckSourcePackage(const std::string& source, PackageIndex& index) {
 
 std::string CheckReplacementDir(const std::string& dir) {
   const PathStatus status = QueryPath(dir.c_str(), true);
-  if (!status.exists) return WithSystemError(dir, status.error);
-  if (!status.isDirectory) return dir + ": not a directory (give - for no replacements)";
+  if (!status.exists) return WithSystemError("replacement directory " + dir, status.error);
+  if (!status.isDirectory) {
+    return "replacement directory " + dir + ": not a directory (give - for no replacements)";
+  }
   return std::string();
 }
 
@@ -158,8 +160,10 @@ std::string DictionaryLoadProblem(const std::string& path, const char* text, uin
 
 std::string CheckDictionary(const std::string& path, TBCStringDict& dict) {
   const PathStatus status = QueryPath(path.c_str(), true);
-  if (!status.exists) return WithSystemError(path, status.error);
-  if (!status.isRegular) return path + ": not a regular file (give - for no dictionary)";
+  if (!status.exists) return WithSystemError("dictionary " + path, status.error);
+  if (!status.isRegular) {
+    return "dictionary " + path + ": not a regular file (give - for no dictionary)";
+  }
   std::vector<char> text;
   uint64_t fileSize = 0;
   const DictionaryFileState state = ReadDictionaryText(path.c_str(), text, &fileSize);
@@ -174,17 +178,20 @@ std::string CheckDictionary(const std::string& path, TBCStringDict& dict) {
 
 std::string CheckOutputPath(const std::string& output, const std::string& source) {
   const PathStatus status = QueryPath(output.c_str());
-  if (status.exists) return output + ": the output already exists; it is not overwritten";
+  if (status.exists) return "output " + output + ": the file already exists; it is not overwritten";
   const std::string folder = FolderOfPath(output);
   FileIdentity folderId, sourceId;
   bool isDirectory = false;
   if (!QueryFileIdentity(folder.c_str(), &folderId, &isDirectory) || !isDirectory) {
     const PathStatus folderStatus = QueryPath(folder.c_str(), true);
-    if (!folderStatus.exists) return WithSystemError(folder, folderStatus.error);
-    return folder + ": the output's folder is not a directory";
+    if (!folderStatus.exists) {
+      return WithSystemError("output " + output + ": its folder " + folder + " does not exist",
+                             folderStatus.error);
+    }
+    return "output " + output + ": its folder " + folder + " is not a directory";
   }
   if (QueryFileIdentity(source.c_str(), &sourceId) && folderId.volume != sourceId.volume) {
-    return output +
+    return "output " + output +
            ": the output must be on the package's volume (it replaces the package "
            "by a rename), but it is on another";
   }

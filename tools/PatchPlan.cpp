@@ -7,6 +7,7 @@
 #include "patch/UsmChunk.h"
 #include "patch/ReplacementChoice.h"
 #include "patch/RunPaths.h"
+#include "platform/HostSystem.h"
 #include "util/ByteBuffer.h"
 #include "util/FileRegion.h"
 
@@ -183,7 +184,7 @@ std::string ReplacementLeafName(uint32_t index, ReplacementKind kind) {
 }
 
 bool ParseReplacementLeafName(const std::string& name, uint32_t* index, ReplacementKind* kind) {
-  if (name.compare(0, kLeafPrefixLength, kLeafPrefix) != 0) return false;
+  if (!SameFileName(name.substr(0, kLeafPrefixLength).c_str(), kLeafPrefix)) return false;
   uint64_t value = 0;
   size_t digits = 0;
   for (size_t i = kLeafPrefixLength; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
@@ -194,7 +195,7 @@ bool ParseReplacementLeafName(const std::string& name, uint32_t* index, Replacem
   if (digits == 0) return false;
   const uint32_t candidate = static_cast<uint32_t>(value);
   for (ReplacementKind k : kReplacementSearchOrder) {
-    if (ReplacementLeafName(candidate, k) == name) {
+    if (SameFileName(ReplacementLeafName(candidate, k).c_str(), name.c_str())) {
       *index = candidate;
       *kind = k;
       return true;

@@ -97,7 +97,9 @@ PatchPlan PlanPatch(const char* sourcePath, const char* replacementDir,
 std::string ReplacementLeafName(uint32_t index, ReplacementKind kind);
 
 // Reads a replacement file name leaf: true with its entry index and kind
-// when name is exactly what FormatReplacementName forms for them.
+// when name names the file FormatReplacementName forms for them: exactly
+// that name, or where the system's file names ignore case, that name in any
+// case (the run opens it there all the same).
 bool ParseReplacementLeafName(const std::string& name, uint32_t* index, ReplacementKind* kind);
 
 // "s0", "s1" or "plain".

@@ -10,9 +10,11 @@
 #include "platform/Console.h"
 #include "platform/HostSystem.h"
 #include "tools/ByteProgress.h"
+#include "tools/DictFileCheck.h"
 #include "tools/Files.h"
 #include "tools/HostChecks.h"
 #include "tools/HostPaths.h"
+#include "tools/Plural.h"
 #include "tools/Staging.h"
 
 namespace vemtra {
@@ -33,6 +35,45 @@ void VEMTRA_STDCALL OnEntry(uint32_t, uint32_t) {
 }
 
 void DropConsoleText(void*, const char*, size_t) {}
+
+std::string WithSystemErrorText(const std::string& what, uint32_t code) {
+  return what + ": " + SystemErrorText(code);
+}
+
+// The argument a refusal of the run is about, with its role.
+std::string RefusedPath(PatchOutcome refusal, const SafePatchRequest& request,
+                        const std::string& output) {
+  switch (refusal) {
+    case PatchOutcome::kOutputIsSource:
+    case PatchOutcome::kOutputIsDictionary:
+    case PatchOutcome::kOutputInReplacementDir:
+      return "output " + output;
+    case PatchOutcome::kDictionaryIsSource:
+      return "dictionary " + request.dictionary;
+    case PatchOutcome::kReplacementDirIsRoot:
+    case PatchOutcome::kReplacementDirWildcard:
+    case PatchOutcome::kReplacementDirTooLong:
+      return "replacement directory " + request.replacementDir;
+    default:
+      break;
+  }
+  return request.source;
+}
+
+// Findings of the dictionary check shown before the summary, at most.
+constexpr size_t kShownDictionaryFindings = 10;
+
+// The dictionary check's findings, as warnings: the run applies the
+// dictionary all the same, as the export does.
+void WarnAboutDictionary(const std::string& path, SafePatchReport& report) {
+  TBCStringDict checkedDict;
+  const CheckedDictionary checked = CheckDictionaryFile(path, checkedDict, false, false);
+  const std::vector<std::string> lines = DictionaryFindingLines(checked, kShownDictionaryFindings);
+  if (lines.empty()) return;
+  report.warnings.insert(report.warnings.end(), lines.begin(), lines.end());
+  report.warnings.push_back(path + ": some translations may be missing or show wrong "
+                            "characters; run `rpkgpatch dict check " + path + "` for details");
+}
 
 size_t KindPosition(ReplacementKind kind) {
   for (size_t i = 0; i < 3; ++i) {
@@ -85,8 +126,8 @@ class ConsoleSilence {
 // final rename. The staging folder goes with it.
 class SafeRun {
  public:
-  SafeRun(const SafePatchRequest& request, SafePatchReport& report)
-      : request_(request), report_(report) {}
+  SafeRun(const SafePatchRequest& request, SafePatchReport& report, const FileKeeping& keeping)
+      : request_(request), report_(report), keeping_(keeping) {}
   SafePatchReport& Run();
 
  private:
@@ -95,12 +136,14 @@ class SafeRun {
                "interrupted; " + request_.source + " is unchanged");
   }
   bool CallHook(const std::string& patched);
+  void KeepFileMode(const std::string& patched);
   // The run's output-complete hook where the run replaces SOURCE itself: the
   // beforeReplace hook sees the complete output; its refusal ends the run.
   static void OnOutputComplete(void* self, const char* output);
 
   const SafePatchRequest& request_;
   SafePatchReport& report_;
+  const FileKeeping& keeping_;
   Staging staging_;
   bool hookRefused_ = false;
 };
@@ -111,7 +154,10 @@ struct HookRefused {};
 
 void SafeRun::OnOutputComplete(void* self, const char* output) {
   SafeRun& run = *static_cast<SafeRun*>(self);
-  if (run.CallHook(output)) return;
+  if (run.CallHook(output)) {
+    run.KeepFileMode(output);
+    return;
+  }
   run.hookRefused_ = true;
   throw HookRefused();
 }
@@ -124,6 +170,16 @@ bool SafeRun::CallHook(const std::string& patched) {
   }
   End(report_, SafePatchOutcome::kFailed, error + "; " + request_.source + " is unchanged");
   return false;
+}
+
+// The patched package takes SOURCE's mode (owner, group) or attributes; a
+// system that refuses them leaves the new file's own, with a warning.
+void SafeRun::KeepFileMode(const std::string& patched) {
+  if (!ApplyFileKeeping(patched.c_str(), keeping_)) {
+    report_.warnings.push_back(WithSystemErrorText(
+        request_.source + ": the patched package could not keep the file's mode",
+        LastSystemError()));
+  }
 }
 
 SafePatchReport& SafeRun::Run() {
@@ -181,6 +237,7 @@ SafePatchReport& SafeRun::Run() {
   }
   if (!CallHook(runSource)) return report_;
   if (InterruptRequested()) return Interrupted();
+  KeepFileMode(runSource);
   if (!RenameOver(runSource.c_str(), request_.source.c_str())) {
     const uint32_t code = LastSystemError();
     return End(report_, SafePatchOutcome::kFailed,
@@ -206,8 +263,17 @@ const char* SafePatchOutcomeName(SafePatchOutcome outcome) {
   return "interrupted";
 }
 
-SafePatchReport RunSafePatch(const SafePatchRequest& request) {
+SafePatchReport RunSafePatch(const SafePatchRequest& given) {
   SafePatchReport report;
+  // A link is resolved once: its file is patched (and its folder holds the
+  // output and the staging), the link stays a link.
+  SafePatchRequest request = given;
+  std::string resolved;
+  if (IsSymbolicLink(given.source.c_str()) &&
+      ResolveFinalPath(given.source.c_str(), &resolved)) {
+    report.givenSource = given.source;
+    request.source = resolved;
+  }
   report.source = request.source;
   const std::string& source = request.source;
   const bool hasDir = !request.replacementDir.empty();
@@ -229,7 +295,9 @@ SafePatchReport RunSafePatch(const SafePatchRequest& request) {
       hasDictionary ? request.dictionary.c_str() : nullptr, index.count());
   if (refusal) {
     report.runOutcome = *refusal;
-    return End(report, SafePatchOutcome::kRefused, source + ": " + PatchOutcomeReason(*refusal));
+    return End(report, SafePatchOutcome::kRefused,
+               RefusedPath(*refusal, request, report.output) + ": " +
+                   PatchOutcomeReason(*refusal));
   }
 
   bool listed = true;
@@ -250,28 +318,41 @@ SafePatchReport RunSafePatch(const SafePatchRequest& request) {
                source + ": " + PatchOutcomeReason(report.plan.verdict));
   }
   CountPlan(report);
+  // The run loads the dictionary itself; keeping this copy through the run
+  // would double the peak memory with a large dictionary.
+  dict.Release();
   if (!(problem = CheckFreeSpace(FolderOfPath(source), report.plan.outputSize)).empty()) {
     return End(report, SafePatchOutcome::kRefused, problem);
   }
+  FileKeeping keeping;
+  if (!ReadFileKeeping(source.c_str(), &keeping)) {
+    return End(report, SafePatchOutcome::kRefused,
+               WithSystemErrorText(source + ": cannot be read", LastSystemError()));
+  }
+  if (hasDictionary) WarnAboutDictionary(request.dictionary, report);
   if (InterruptRequested()) {
     return End(report, SafePatchOutcome::kInterrupted, "interrupted; " + source + " is unchanged");
   }
-  SafeRun run(request, report);
+  SafeRun run(request, report, keeping);
   run.Run();
   if (report.outcome == SafePatchOutcome::kPatched) report.message = SafePatchSummary(report);
   return report;
 }
 
 std::string SafePatchSummary(const SafePatchReport& report) {
-  return report.source + " patched: " + std::to_string(report.replaced) + " sub-files replaced (" +
-         std::to_string(report.replacedByKind[0]) + " s0, " +
+  const std::string patched =
+      report.givenSource.empty()
+          ? report.source
+          : report.source + " (the file the link " + report.givenSource + " leads to)";
+  return patched + " patched: " + CountOf(report.replaced, "sub-file", "sub-files") +
+         " replaced (" + std::to_string(report.replacedByKind[0]) + " s0, " +
          std::to_string(report.replacedByKind[1]) + " s1, " +
-         std::to_string(report.replacedByKind[2]) + " plain), " + std::to_string(report.movies) +
-         " movies rewritten, subtitle chunks " + std::to_string(report.translated) +
-         " translated / " + std::to_string(report.unchanged) + " unchanged / " +
-         std::to_string(report.untranslated) + " untranslated, " +
-         std::to_string(report.unusedRecords) + " dictionary records unused, " +
-         std::to_string(report.unusedFiles.size()) + " replacement files unused";
+         std::to_string(report.replacedByKind[2]) + " plain), " +
+         CountOf(report.movies, "movie", "movies") + " rewritten, subtitle chunks " +
+         std::to_string(report.translated) + " translated / " + std::to_string(report.unchanged) +
+         " unchanged / " + std::to_string(report.untranslated) + " untranslated, " +
+         CountOf(report.unusedRecords, "dictionary record", "dictionary records") + " unused, " +
+         CountOf(report.unusedFiles.size(), "replacement file", "replacement files") + " unused";
 }
 
 }  // namespace vemtra

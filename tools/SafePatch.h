@@ -53,6 +53,8 @@ enum class ProgressDisplay {
 };
 
 struct SafePatchRequest {
+  // The package. A symbolic link is resolved once, at the start: the file
+  // it leads to is checked and patched, and the link stays.
   std::string source;
   std::string replacementDir;  // empty: none
   std::string dictionary;      // empty: none
@@ -69,8 +71,13 @@ struct SafePatchReport {
   std::string message;
   // The library's outcome when the run was called (kPatched otherwise).
   PatchOutcome runOutcome = PatchOutcome::kPatched;
-  std::string source;
-  std::string output;  // the temporary output path used
+  std::string source;       // the package patched (a link at the given path resolved)
+  std::string givenSource;  // SOURCE as given, when it was a link; empty otherwise
+  std::string output;       // the temporary output path used
+  // Lines for people about what the run goes ahead with although it may
+  // not be what the user wants (the dictionary check's findings; a file
+  // mode that could not be kept). Empty when a check refused the run.
+  std::vector<std::string> warnings;
 
   PatchPlan plan;  // the plan of the user's inputs (empty when refused early)
   // Sub-files replaced, by kind (indexed like kReplacementSearchOrder).

@@ -28,12 +28,19 @@ std::string WithSystemError(const std::string& what, uint32_t code) {
 ReplacementSelection SelectReplacementFiles(const std::string& dir,
                                             const std::vector<std::string>& names) {
   ReplacementSelection selection;
+  std::vector<std::string> stagedNames;  // the names the run looks for
   for (const std::string& name : names) {
     uint32_t index = 0;
     ReplacementKind kind = ReplacementKind::kPlain;
     const bool named = ParseReplacementLeafName(name, &index, &kind);
-    if (named && QueryPath(JoinPath(dir, name).c_str(), true).isRegular) {
+    // Where names ignore case two spellings may name one replacement (the
+    // system then shows only one; a second is left alone).
+    const std::string stagedAs = named ? ReplacementLeafName(index, kind) : std::string();
+    const bool taken =
+        named && std::find(stagedNames.begin(), stagedNames.end(), stagedAs) != stagedNames.end();
+    if (named && !taken && QueryPath(JoinPath(dir, name).c_str(), true).isRegular) {
       selection.staged.push_back(name);
+      stagedNames.push_back(stagedAs);
     } else {
       selection.leftAlone.push_back(name);
     }
@@ -113,7 +120,13 @@ bool Staging::Stage(const std::string& dir, const std::vector<std::string>& name
     }
     replacementDir_ = staged;
     for (const std::string& name : names) {
-      if (!StageFile(JoinPath(dir, name), JoinPath(staged, name), error)) return false;
+      // Staged under the exact name the run looks for (on a system whose
+      // names ignore case the user's spelling may differ).
+      uint32_t index = 0;
+      ReplacementKind kind = ReplacementKind::kPlain;
+      const std::string as =
+          ParseReplacementLeafName(name, &index, &kind) ? ReplacementLeafName(index, kind) : name;
+      if (!StageFile(JoinPath(dir, name), JoinPath(staged, as), error)) return false;
     }
   }
   return true;

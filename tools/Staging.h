@@ -36,7 +36,7 @@ class Staging {
   bool Create(const std::string& folder, std::string* error);
 
   // Stages the given files: the files of dir with these names into the
-  // staged replacement folder, and the dictionary file (empty: none). Each
+  // staged replacement folder (each under the name the run looks for), and the dictionary file (empty: none). Each
   // is a hard link where the volume allows it, a copy otherwise; before the
   // first copy the free space is checked against the bytes still to copy
   // plus alsoNeeded (what the run will write). False with *error set when a

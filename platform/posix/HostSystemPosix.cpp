@@ -166,6 +166,44 @@ bool QueryFreeSpace(const char* path, uint64_t* bytes) {
 
 bool CanCreateFilesIn(const char* dir) { return access(NativePath(dir).c_str(), W_OK | X_OK) == 0; }
 
+bool SameFileName(const char* a, const char* b) { return strcmp(a, b) == 0; }
+
+bool ResolveFinalPath(const char* path, std::string* resolved) {
+  char* real = realpath(NativePath(path).c_str(), nullptr);
+  if (real == nullptr) return false;
+  *resolved = real;
+  free(real);
+  return true;
+}
+
+bool IsSymbolicLink(const char* path) {
+  struct stat st;
+  return lstat(NativePath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool ReadFileKeeping(const char* path, FileKeeping* keeping) {
+  struct stat st;
+  if (stat(NativePath(path).c_str(), &st) != 0) return false;
+  keeping->mode = static_cast<uint32_t>(st.st_mode & 07777);
+  keeping->owner = static_cast<uint32_t>(st.st_uid);
+  keeping->group = static_cast<uint32_t>(st.st_gid);
+  return true;
+}
+
+bool ApplyFileKeeping(const char* path, const FileKeeping& keeping) {
+  const std::string native = NativePath(path);
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) return false;
+  // The owner first: a change of owner may clear the set-id bits.
+  if (st.st_uid != keeping.owner || st.st_gid != keeping.group) {
+    if (chown(native.c_str(), keeping.owner, keeping.group) != 0 &&
+        chown(native.c_str(), static_cast<uid_t>(-1), keeping.group) != 0) {
+      // Not permitted: the file stays the user's, as a new file is.
+    }
+  }
+  return chmod(native.c_str(), static_cast<mode_t>(keeping.mode)) == 0;
+}
+
 char PathSeparator() { return '/'; }
 
 uint32_t ProcessId() { return static_cast<uint32_t>(getpid()); }

@@ -144,6 +144,55 @@ bool CanCreateFilesIn(const char* dir) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool SameFileName(const char* a, const char* b) {
+  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a, -1, b, -1) == CSTR_EQUAL;
+}
+
+bool ResolveFinalPath(const char* path, std::string* resolved) {
+  const HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char buffer[MAX_PATH * 2];
+  const DWORD length = GetFinalPathNameByHandleA(file, buffer, sizeof buffer, 0);
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  if (length == 0 || length >= sizeof buffer) {
+    SetLastError(length == 0 ? error : ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  std::string text(buffer, length);
+  // "\\?\C:\a" is "C:\a"; "\\?\UNC\server\share" is "\\server\share".
+  if (text.compare(0, 8, "\\\\?\\UNC\\") == 0) {
+    text = "\\" + text.substr(7);
+  } else if (text.compare(0, 4, "\\\\?\\") == 0) {
+    text = text.substr(4);
+  }
+  *resolved = text;
+  return true;
+}
+
+bool IsSymbolicLink(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool ReadFileKeeping(const char* path, FileKeeping* keeping) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  keeping->mode = attributes;
+  return true;
+}
+
+bool ApplyFileKeeping(const char* path, const FileKeeping& keeping) {
+  // The attributes a file may be given; the rest belong to the system.
+  const DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
+                         FILE_ATTRIBUTE_TEMPORARY;
+  const DWORD wanted = keeping.mode & settable;
+  return SetFileAttributesA(path, wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL) != 0;
+}
+
 char PathSeparator() { return '\\'; }
 
 uint32_t ProcessId() { return GetCurrentProcessId(); }

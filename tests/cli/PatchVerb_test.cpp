@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -152,9 +153,9 @@ TEST_F(PatchVerbTest, RunFromTheTranslatorsFolderKeepsEveryInput) {
   ASSERT_EQ(0, r.status) << r.err;
   EXPECT_EQ("", r.out);
   EXPECT_EQ("rpkgpatch patch: " + Shown(Source()) +
-                " patched: 2 sub-files replaced (1 s0, 0 s1, 1 plain), 1 movies rewritten, "
+                " patched: 2 sub-files replaced (1 s0, 0 s1, 1 plain), 1 movie rewritten, "
                 "subtitle chunks 1 translated / 1 unchanged / 1 untranslated, 1 dictionary "
-                "records unused, 1 replacement files unused\n",
+                "record unused, 1 replacement file unused\n",
             r.err);
   ExpectPatched();
   EXPECT_EQ(before, Inputs());
@@ -290,7 +291,7 @@ const Mistake kMistakes[] = {
        auto& m = static_cast<PatchMistakeTest&>(t);
        return std::vector<std::string>{m.S(), m.T() + "s", m.D()};
      },
-     {"transs"},
+     {"replacement directory ", "transs: "},
      true,
      false},
     {"MisspeltDictionary",
@@ -298,7 +299,7 @@ const Mistake kMistakes[] = {
        auto& m = static_cast<PatchMistakeTest&>(t);
        return std::vector<std::string>{m.S(), m.T(), m.D() + "t"};
      },
-     {"dictionary.txtt"},
+     {"dictionary ", "dictionary.txtt: "},
      true,
      false},
     {"DictionaryIsADirectory",
@@ -314,7 +315,7 @@ const Mistake kMistakes[] = {
        auto& m = static_cast<PatchMistakeTest&>(t);
        return std::vector<std::string>{m.S(), m.T(), m.T() + "/notes.txt", m.D()};
      },
-     {"notes.txt: the output already exists"},
+     {"output ", "notes.txt: the file already exists"},
      false,
      false},
     {"MissingSource",
@@ -322,7 +323,7 @@ const Mistake kMistakes[] = {
        auto& m = static_cast<PatchMistakeTest&>(t);
        return std::vector<std::string>{m.S() + "2", m.T(), m.D()};
      },
-     {"pc_rpkg2"},
+     {"package ", "pc_rpkg2: "},
      true,
      false},
     {"SourceIsADirectory",
@@ -406,6 +407,23 @@ const Mistake kMistakes[] = {
      {"the source package lies inside the replacement directory"},
      false,
      false},
+    {"OutputInsideTheReplacementDirectory",
+     [](PatchVerbTest& t) {
+       auto& m = static_cast<PatchMistakeTest&>(t);
+       return std::vector<std::string>{"--output", m.T() + "/out", m.S(), m.T(), m.D()};
+     },
+     // The output is named, not SOURCE.
+     {"patch: output ", "out: the output lies inside the replacement directory"},
+     false,
+     false},
+    {"OutputInAFolderThatDoesNotExist",
+     [](PatchVerbTest& t) {
+       auto& m = static_cast<PatchMistakeTest&>(t);
+       return std::vector<std::string>{"--output", m.W("nodir/out"), m.S(), m.T(), m.D()};
+     },
+     {"patch: output ", "nodir does not exist: "},
+     true,
+     false},
     {"PlainReplacementOfTwoGibibytes",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);
@@ -469,6 +487,7 @@ TEST_F(PatchVerbTest, ProgressByBytesEndsAtOneHundredPercent) {
   const size_t last = r.err.rfind("progress: ");
   ASSERT_NE(std::string::npos, last) << r.err;
   EXPECT_EQ(0, r.err.compare(last, 17, "progress: 100.0 %")) << r.err;
+  EXPECT_EQ(r.err.find("100.0 %"), r.err.rfind("100.0 %")) << r.err;  // once
 }
 
 TEST_F(PatchVerbTest, ClosedStdoutDoesNotKillTheRun) {
@@ -559,13 +578,179 @@ TEST_F(PatchVerbTest, FolderThatTakesNoFilesIsRefused) {
   EXPECT_EQ(before, SnapshotTree(Work()));
 }
 
+// Replacement names in another case: where the system's names ignore case
+// the run opens them, so they are staged and used; on POSIX they name other
+// files and are left alone. plan and the summary say what the run does.
+TEST_F(PatchVerbTest, ReplacementNamesInAnotherCaseFollowTheSystemsRule) {
+  ASSERT_EQ(0, std::rename((Trans() + "/No.00000000").c_str(), (Trans() + "/no.00000000").c_str()));
+  ASSERT_EQ(0, std::rename((Trans() + "/No.00000002.s0").c_str(),
+                           (Trans() + "/No.00000002.S0").c_str()));
+  const TreeSnapshot before = Inputs();
+  const ProgramRun plan = Run({"plan", Source(), Trans(), Dictionary()});
+  const ProgramRun r = Run({"patch", Source(), Trans(), Dictionary()});
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(before, Inputs());
+  ExpectNoLeftovers();
+  const ReadPackage patched = ReadPackageBytes(ReadBytes(Source()));
+  ASSERT_TRUE(patched.ok);
+  if (UnderWine()) {
+    ExpectPatched();
+    EXPECT_TRUE(TextContains(r.err, "2 sub-files replaced (1 s0, 0 s1, 1 plain)")) << r.err;
+    EXPECT_TRUE(TextContains(plan.out, "entry 0 ")) << plan.out;
+    EXPECT_FALSE(TextContains(plan.out, "no.00000000: not named")) << plan.out;
+    EXPECT_FALSE(TextContains(plan.out, "No.00000002.S0: not named")) << plan.out;
+    EXPECT_TRUE(TextContains(plan.out, "a patch stages: 3: No.00000002.S0, No.00000009, no.00000000"))
+        << plan.out;
+  } else {
+    EXPECT_EQ(Pattern(60, 1), patched.subFiles[0]);
+    EXPECT_EQ(Pattern(80, 2), patched.subFiles[2]);
+    EXPECT_TRUE(TextContains(r.err, "0 sub-files replaced")) << r.err;
+    EXPECT_TRUE(TextContains(plan.out, "no.00000000: not named like a replacement file"))
+        << plan.out;
+    EXPECT_TRUE(TextContains(plan.out, "No.00000002.S0: not named like a replacement file"))
+        << plan.out;
+  }
+}
+
+// A SOURCE that is a symbolic link: the file it leads to is patched and
+// named, the link stays a link.
+TEST_F(PatchVerbTest, SymbolicLinkAsSourcePatchesTheFileItLeadsTo) {
+  if (UnderWine()) GTEST_SKIP() << "POSIX links";
+  const std::string ex = Work() + "/ex";
+  MakeDirectory(ex);
+  MakeSymlink("../game/pc_rpkg", ex + "/pc_rpkg");
+  char* real = realpath(Source().c_str(), nullptr);
+  ASSERT_NE(nullptr, real);
+  const std::string resolved = real;
+  free(real);
+  const ProgramRun r = Run({"patch", ex + "/pc_rpkg", Trans(), Dictionary()});
+  ASSERT_EQ(0, r.status) << r.err;
+  ExpectPatched();
+  ExpectNoLeftovers();
+  struct stat link;
+  ASSERT_EQ(0, lstat((ex + "/pc_rpkg").c_str(), &link));
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  bool exists = false;
+  EXPECT_EQ(std::vector<std::string>{"pc_rpkg"}, ListDirectory(ex, &exists));
+  EXPECT_EQ(0, r.err.rfind("rpkgpatch patch: " + resolved + " (the file the link " + ex +
+                               "/pc_rpkg leads to) patched: 2 sub-files replaced",
+                           0))
+      << r.err;
+}
+
+// The patched package keeps the package's permission bits, whatever the
+// umask would give a new file.
+TEST_F(PatchVerbTest, PatchedPackageKeepsTheFileMode) {
+  if (UnderWine()) GTEST_SKIP() << "POSIX modes";
+  const struct {
+    mode_t mode;
+    mode_t umask;
+  } kCases[] = {{0600, 022}, {0664, 022}, {0640, 077}, {0604, 002}};
+  for (const auto& c : kCases) {
+    WriteBytes(Source(), original_);
+    ASSERT_EQ(0, chmod(Source().c_str(), c.mode));
+    const mode_t previous = umask(c.umask);
+    const ProgramRun r = Run({"patch", Source(), "-", "-"});
+    umask(previous);
+    ASSERT_EQ(0, r.status) << r.err;
+    struct stat st;
+    ASSERT_EQ(0, stat(Source().c_str(), &st));
+    EXPECT_EQ(c.mode, st.st_mode & 07777) << std::oct << c.mode << " with umask " << c.umask;
+  }
+}
+
+// A dictionary that `dict check` flags is applied all the same, with a
+// warning that names the finding and points to the check.
+struct DictionaryWarning {
+  const char* name;
+  std::function<std::string(const std::string& fixture)> text;  // from the fixture's text
+  const char* finding;
+};
+
+void PrintTo(const DictionaryWarning& w, std::ostream* os) { *os << w.name; }
+
+class PatchDictionaryWarningTest : public PatchVerbTest,
+                                   public testing::WithParamInterface<DictionaryWarning> {};
+
+const DictionaryWarning kDictionaryWarnings[] = {
+    {"ByteOrderMark", [](const std::string& text) { return "\xEF\xBB\xBF" + text; },
+     "byte-order mark"},
+    {"TranslationSavedAsUtf8",
+     [](const std::string& text) {
+       std::string utf8 = text;
+       utf8.replace(utf8.find("Bonjour."), 8, "\xE4\xB8\xAD\xE6\x96\x87");  // 中文 in UTF-8
+       return utf8;
+     },
+     "looks saved as UTF-8"},
+    {"BytesNotCodePage936",
+     [](const std::string& text) {
+       std::string bad = text;
+       bad.replace(bad.find("Bonjour."), 8, "Bon\xFFjour.");
+       return bad;
+     },
+     "not code page 936"},
+    {"RecordsOutOfKeyOrder",
+     [](const std::string&) {
+       return TxtRecords({{"No.00000077:unused", "never used"}, {"No.00000001:a", "A"}});
+     },
+     "out of key order"},
+};
+
+TEST_P(PatchDictionaryWarningTest, IsAppliedWithAWarning) {
+  const DictionaryWarning& w = GetParam();
+  WriteText(Dictionary(), w.text(ReadText(Dictionary())));
+  const TreeSnapshot before = Inputs();
+  const ProgramRun r = Run({"patch", Source(), Trans(), Dictionary()});
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_EQ(before, Inputs());
+  EXPECT_TRUE(TextContains(r.err, "rpkgpatch patch: warning: " + Shown(Dictionary())))
+      << r.err;
+  EXPECT_TRUE(TextContains(r.err, w.finding)) << r.err;
+  EXPECT_TRUE(TextContains(r.err, "rpkgpatch dict check")) << r.err;
+  // The summary stays the last line.
+  EXPECT_TRUE(TextContains(r.err.substr(r.err.rfind("rpkgpatch patch: ")), " patched: "))
+      << r.err;
+
+  WriteBytes(Source(), original_);
+  const ProgramRun json = Run({"patch", "--json", Source(), Trans(), Dictionary()});
+  ASSERT_EQ(0, json.status) << json.err;
+  const size_t warnings = json.out.find("\"warnings\": [");
+  ASSERT_NE(std::string::npos, warnings) << json.out;
+  EXPECT_NE(std::string::npos, json.out.find(w.finding, warnings)) << json.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dictionaries, PatchDictionaryWarningTest,
+                         testing::ValuesIn(kDictionaryWarnings),
+                         [](const testing::TestParamInfo<DictionaryWarning>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(PatchVerbTest, CleanDictionaryGivesNoWarning) {
+  const ProgramRun r = Run({"patch", Source(), Trans(), Dictionary()});
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_FALSE(TextContains(r.err, "warning")) << r.err;
+  WriteBytes(Source(), original_);
+  const ProgramRun json = Run({"patch", "--json", Source(), Trans(), Dictionary()});
+  EXPECT_TRUE(TextContains(json.out, "\"warnings\": []")) << json.out;
+}
+
+TEST_F(PatchVerbTest, OutputGivenTwiceIsAUsageError) {
+  const TreeSnapshot before = SnapshotTree(Work());
+  const ProgramRun r = Run({"patch", "--output", Game() + "/a.tmp", "--output=" + Game() + "/b.tmp",
+                            Source(), Trans(), Dictionary()});
+  EXPECT_EQ(2, r.status) << r.err;
+  EXPECT_TRUE(TextContains(r.err, "--output given more than once")) << r.err;
+  EXPECT_EQ(before, SnapshotTree(Work()));
+}
+
 TEST_F(PatchVerbTest, HelpSaysInputsAreKeptAndWhatIsRefused) {
   const ProgramRun r = Run({"patch", "--help"});
   EXPECT_EQ(0, r.status);
   for (const char* part : {"usage: rpkgpatch patch [--output FILE] [--undo FILE] [--json] [--progress] SOURCE "
                            "REPLACEMENT_DIR DICTIONARY",
                            "Inputs are kept", "Refused before anything is written", "not a package",
-                           "read-only", "LF line ends", "another volume", "free space"}) {
+                           "read-only", "LF line ends", "another volume", "free space",
+                           "SIGHUP"}) {
     EXPECT_TRUE(TextContains(r.out, part)) << part << "\n" << r.out;
   }
 }

@@ -88,8 +88,13 @@ TEST_F(RpkgpatchTest, UsageErrorsExitTwoWithTheUsageOnStderr) {
 
 TEST_F(RpkgpatchTest, ExampleListPatchList) {
   const std::string dir = tmp_.File("example");
-  ASSERT_EQ(Run({"example", dir}).status, 0);
+  const ProgramRun example = Run({"example", dir});
+  ASSERT_EQ(example.status, 0);
   const std::string package = dir + "/pc_rpkg";
+  // The hint shows the documented three-argument form.
+  EXPECT_TRUE(Contains(example.out, "rpkgpatch patch " + package + " " + dir + "/replacements " +
+                                        dir + "/dictionary.txt\n"))
+      << example.out;
 
   const ProgramRun before = Run({"list", package});
   EXPECT_EQ(before.status, 0) << before.err;
