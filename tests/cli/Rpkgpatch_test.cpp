@@ -92,8 +92,9 @@ TEST_F(RpkgpatchTest, ExampleListPatchList) {
   ASSERT_EQ(example.status, 0);
   const std::string package = dir + "/pc_rpkg";
   // The hint shows the documented three-argument form.
-  EXPECT_TRUE(Contains(example.out, "rpkgpatch patch " + package + " " + dir + "/replacements " +
-                                        dir + "/dictionary.txt\n"))
+  const std::string shown = ShownPath(dir);
+  EXPECT_TRUE(Contains(example.out, "rpkgpatch patch " + shown + "/pc_rpkg " + shown +
+                                        "/replacements " + shown + "/dictionary.txt\n"))
       << example.out;
 
   const ProgramRun before = Run({"list", package});

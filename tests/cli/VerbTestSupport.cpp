@@ -1,6 +1,7 @@
 #include "tests/cli/VerbTestSupport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -62,9 +63,19 @@ std::string ShownUtf8(const std::string& text) {
   if (!UnderWine()) return text;
   const char* lang = std::getenv("LC_ALL");
   const bool chinese = lang != nullptr && std::string(lang).compare(0, 5, "zh_CN") == 0;
-  ConvertedText shown{text, true};
-  ConvertText(text, kEncodingUtf8, chinese ? "CP936" : "CP1252", "?", &shown);
-  return shown.text;
+  // Character by character: the Windows build shows one '?' for each
+  // character the code page lacks.
+  std::string shown;
+  for (size_t at = 0; at < text.size();) {
+    const uint8_t lead = static_cast<uint8_t>(text[at]);
+    const size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::string one = text.substr(at, n);
+    ConvertedText converted{one, true};
+    ConvertText(one, kEncodingUtf8, chinese ? "CP936" : "CP1252", "?", &converted);
+    shown += converted.lossless ? converted.text : "?";
+    at += n;
+  }
+  return shown;
 }
 
 std::string ShownPath(const std::string& path) {
