@@ -40,13 +40,13 @@ snapshot() {
     find . -type f -print0 | sort -z | xargs -0r sha256sum)
 }
 
-# A fresh drive F: holding work/pc_rpkg (COUNT entries), work/dictionary.txt,
-# work/repl/ and keep/precious.txt.
+# A fresh drive F: holding game/pc_rpkg (COUNT entries), game/dictionary.txt,
+# game/repl/ and keep/precious.txt.
 fresh_drive() {
   rm -rf "$drive_f"
-  mkdir -p "$drive_f/work/repl" "$drive_f/keep"
-  make_package "$drive_f/work/pc_rpkg" "${1:-4}"
-  printf 'no records here\r\n' >"$drive_f/work/dictionary.txt"
+  mkdir -p "$drive_f/game/repl" "$drive_f/keep"
+  make_package "$drive_f/game/pc_rpkg" "${1:-4}"
+  printf 'no records here\r\n' >"$drive_f/game/dictionary.txt"
   printf 'precious' >"$drive_f/keep/precious.txt"
 }
 
@@ -101,14 +101,14 @@ wait_for_file() {
 # before anything is touched: the drive keeps every file.
 case_root_spellings() {
   local spelling cwd dir status=0
-  for spelling in 'F:\work|F:' 'F:\work|F:\' 'F:\work|F:/' 'F:\work|F:\.' 'F:\work|F:\work\..' \
-                  'F:\work|\' 'F:\|F:.' 'F:\|.'; do
+  for spelling in 'F:\game|F:' 'F:\game|F:\' 'F:\game|F:/' 'F:\game|F:\.' 'F:\game|F:\game\..' \
+                  'F:\game|\' 'F:\|F:.' 'F:\|.'; do
     cwd="${spelling%%|*}" dir="${spelling#*|}"
     fresh_drive
     local before
     before="$(snapshot "$drive_f")"
-    host_run root vemtra_c_host.exe --cd "$cwd" 'F:\work\pc_rpkg' "$dir" 'F:\work\pc_rpkg.tmp' \
-      'F:\work\dictionary.txt'
+    host_run root vemtra_c_host.exe --cd "$cwd" 'F:\game\pc_rpkg' "$dir" 'F:\game\pc_rpkg.tmp' \
+      'F:\game\dictionary.txt'
     expect_call root "$root_message$text_mode_lf" 0 ||
       { echo "  (replacement directory $dir from $cwd)"; status=1; }
     expect_untouched root "$before" || status=1
@@ -126,8 +126,8 @@ locked_run() {
   wait_for_file "$drive_f/keep/locked.flag"
   # The flag the locker made goes again; everything else must stay as it is.
   before="$(snapshot "$drive_f" | grep -v locked.flag)"
-  host_run "$name" vemtra_c_host.exe 'F:\work\pc_rpkg' 'F:\work\repl' 'F:\work\pc_rpkg.tmp' \
-    'F:\work\dictionary.txt'
+  host_run "$name" vemtra_c_host.exe 'F:\game\pc_rpkg' 'F:\game\repl' 'F:\game\pc_rpkg.tmp' \
+    'F:\game\dictionary.txt'
   rm -f "$drive_f/keep/locked.flag"
   wait "$locker" || { echo "$name: the locker ($mode) failed"; status=1; }
   expect_call "$name" "$expected" "$calls" || status=1
@@ -141,10 +141,10 @@ case_locked_replacement() {
   local mode status=0
   for mode in exclusive no-read-sharing; do
     fresh_drive
-    printf 'locked' >"$drive_f/work/repl/No.00000002.s0"
-    printf 'not in its place' >"$drive_f/work/repl/No.00000002.s1"
-    printf 'fine' >"$drive_f/work/repl/No.00000000"
-    locked_run locked "$mode" 'F:\work\repl\No.00000002.s0' \
+    printf 'locked' >"$drive_f/game/repl/No.00000002.s0"
+    printf 'not in its place' >"$drive_f/game/repl/No.00000002.s1"
+    printf 'fine' >"$drive_f/game/repl/No.00000000"
+    locked_run locked "$mode" 'F:\game\repl\No.00000002.s0' \
       "$(progress_lines 4 3)$text_mode_lf$replacement_read_message$text_mode_lf" 3 || status=1
   done
   return $status
@@ -154,8 +154,8 @@ case_locked_replacement() {
 # anything is consumed.
 case_locked_dictionary() {
   fresh_drive
-  printf 'fine' >"$drive_f/work/repl/No.00000001"
-  locked_run dictionary no-read-sharing 'F:\work\dictionary.txt' \
+  printf 'fine' >"$drive_f/game/repl/No.00000001"
+  locked_run dictionary no-read-sharing 'F:\game\dictionary.txt' \
     "$dictionary_read_message$text_mode_lf" 0
 }
 
@@ -163,23 +163,23 @@ case_locked_dictionary() {
 # long (not as a root, though it cannot be opened); one spelled with the
 # "\\?\" prefix is used like any other.
 case_long_and_prefixed_dirs() {
-  local status=0 long='F:\work\'
+  local status=0 long='F:\game\'
   while ((${#long} < 260)); do long+='a'; done
   fresh_drive
   local before
   before="$(snapshot "$drive_f")"
-  host_run long vemtra_c_host.exe 'F:\work\pc_rpkg' "$long" 'F:\work\pc_rpkg.tmp' \
-    'F:\work\dictionary.txt'
+  host_run long vemtra_c_host.exe 'F:\game\pc_rpkg' "$long" 'F:\game\pc_rpkg.tmp' \
+    'F:\game\dictionary.txt'
   expect_call long "$too_long_message$text_mode_lf" 0 || status=1
   expect_untouched long "$before" || status=1
 
   fresh_drive
-  printf 'new data' >"$drive_f/work/repl/No.00000001"
-  host_run prefixed vemtra_c_host.exe 'F:\work\pc_rpkg' '\\?\F:\work\repl' 'F:\work\pc_rpkg.tmp' \
-    'F:\work\dictionary.txt'
+  printf 'new data' >"$drive_f/game/repl/No.00000001"
+  host_run prefixed vemtra_c_host.exe 'F:\game\pc_rpkg' '\\?\F:\game\repl' 'F:\game\pc_rpkg.tmp' \
+    'F:\game\dictionary.txt'
   expect_call prefixed "$(progress_lines 4 4)" 4 || status=1
-  if [[ -e "$drive_f/work/repl" || -e "$drive_f/work/dictionary.txt" ]] ||
-     ! grep -q 'new data' "$drive_f/work/pc_rpkg" || [[ ! -e "$drive_f/keep/precious.txt" ]]; then
+  if [[ -e "$drive_f/game/repl" || -e "$drive_f/game/dictionary.txt" ]] ||
+     ! grep -q 'new data' "$drive_f/game/pc_rpkg" || [[ ! -e "$drive_f/keep/precious.txt" ]]; then
     echo "prefixed: the package was not patched with the replacement, or inputs stayed"
     status=1
   fi
@@ -194,11 +194,11 @@ case_other_volume() {
     return 0
   fi
   fresh_drive
-  printf 'fine' >"$drive_f/work/repl/No.00000001"
+  printf 'fine' >"$drive_f/game/repl/No.00000001"
   local before status=0
   before="$(snapshot "$drive_f")"
-  host_run volume vemtra_c_host.exe 'F:\work\pc_rpkg' 'F:\work\repl' 'G:\pc_rpkg.tmp' \
-    'F:\work\dictionary.txt'
+  host_run volume vemtra_c_host.exe 'F:\game\pc_rpkg' 'F:\game\repl' 'G:\pc_rpkg.tmp' \
+    'F:\game\dictionary.txt'
   expect_call volume "$move_message$text_mode_lf" 0 || status=1
   expect_untouched volume "$before" || status=1
   [[ -z "$(ls -A "$drive_g")" ]] || { echo "volume: output left on G:"; status=1; }
@@ -264,9 +264,9 @@ case_load_unload_cycles() {
 # finishes, the pipe holds what fitted of the progress output.
 case_unread_pipe() {
   fresh_drive 600
-  cp "$drive_f/work/pc_rpkg" "$host_case_dir/many.orig"
+  cp "$drive_f/game/pc_rpkg" "$host_case_dir/many.orig"
   wine vemtra_pipe_launcher.exe 60000 \
-    'vemtra_c_host.exe F:\work\pc_rpkg <null> F:\work\pc_rpkg.tmp F:\work\dictionary.txt' \
+    'vemtra_c_host.exe F:\game\pc_rpkg <null> F:\game\pc_rpkg.tmp F:\game\dictionary.txt' \
     >"$host_case_dir/pipe.out" 2>"$host_case_dir/pipe.err"
   local status=0 size
   grep -q '^vemtra-launcher: exited 0' "$host_case_dir/pipe.err" &&
@@ -276,8 +276,8 @@ case_unread_pipe() {
   ((size > 0 && size <= 4096)) || { echo "pipe: $size bytes in the pipe"; status=1; }
   cmp -s <(progress_lines 600 600 | head -c "$size") "$host_case_dir/pipe.out" ||
     { echo "pipe: not the first progress lines"; status=1; }
-  cmp -s "$drive_f/work/pc_rpkg" "$host_case_dir/many.orig" || { echo "pipe: package differs"; status=1; }
-  [[ ! -e "$drive_f/work/dictionary.txt" ]] || { echo "pipe: dictionary not consumed"; status=1; }
+  cmp -s "$drive_f/game/pc_rpkg" "$host_case_dir/many.orig" || { echo "pipe: package differs"; status=1; }
+  [[ ! -e "$drive_f/game/dictionary.txt" ]] || { echo "pipe: dictionary not consumed"; status=1; }
   return $status
 }
 
