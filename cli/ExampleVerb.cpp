@@ -114,9 +114,8 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
   return out.good();
 }
 
-int Fail(const std::string& what, const std::string& reason) {
-  std::fprintf(stderr, "rpkgpatch example: %s: %s\n", what.c_str(), reason.c_str());
-  return kExitFailure;
+int FailOn(const std::string& what, const std::string& reason) {
+  return Fail("example", what + ": " + reason);
 }
 
 int WriteExample(const std::string& dir) {
@@ -125,9 +124,9 @@ int WriteExample(const std::string& dir) {
   const std::string dictionary = dir + "/" + kDictionaryName;
   // Never overwrite: DIR might hold a real package.
   for (const std::string& path : {package, replacements, dictionary}) {
-    if (PathExists(path)) return Fail(path, "already exists; choose a new directory");
+    if (PathExists(path)) return FailOn(path, "already exists; choose a new directory");
   }
-  if (!CreateDirectories(replacements)) return Fail(replacements, "cannot create the directory");
+  if (!CreateDirectories(replacements)) return FailOn(replacements, "cannot create the directory");
 
   const ExampleMovie movie = Movie();
   const std::vector<Bytes> subFiles = {
@@ -145,12 +144,12 @@ int WriteExample(const std::string& dir) {
       {"No.00000004.s1", TextBytes("s1 replacement, passed over for the s0 file\n")},
   };
 
-  if (!WriteFile(package, BuildExamplePackage(subFiles, ExtraTable()))) return Fail(package, "cannot write");
+  if (!WriteFile(package, BuildExamplePackage(subFiles, ExtraTable()))) return FailOn(package, "cannot write");
   for (const auto& file : replacementFiles) {
     const std::string path = replacements + "/" + file.first;
-    if (!WriteFile(path, file.second)) return Fail(path, "cannot write");
+    if (!WriteFile(path, file.second)) return FailOn(path, "cannot write");
   }
-  if (!WriteFile(dictionary, TextBytes(DictionaryText(movie)))) return Fail(dictionary, "cannot write");
+  if (!WriteFile(dictionary, TextBytes(DictionaryText(movie)))) return FailOn(dictionary, "cannot write");
 
   std::printf("wrote %s, %s/ and %s\n", package.c_str(), replacements.c_str(), dictionary.c_str());
   std::printf("patch it with:\n  rpkgpatch patch %s %s %s\n", package.c_str(),

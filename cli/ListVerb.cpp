@@ -12,10 +12,8 @@ namespace cli {
 
 namespace {
 
-int Fail(const char* path, const char* reason) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "rpkgpatch list: %s: %s\n", path, reason);
-  return kExitFailure;
+int FailOn(const char* path, const char* reason) {
+  return Fail("list", std::string(path) + ": " + reason);
 }
 
 // The content column of an entry's line.
@@ -43,10 +41,10 @@ void DescribeContent(const ListedEntry& entry, char (&out)[64]) {
 int ListPackageFile(const char* path) {
   PackageListing listing;
   const ListingFailure failure = listing.Open(path);
-  if (failure == ListingFailure::kCannotOpen) return Fail(path, "cannot open the file");
-  if (failure == ListingFailure::kShortHeader) return Fail(path, "too short for a package header");
+  if (failure == ListingFailure::kCannotOpen) return FailOn(path, "cannot open the file");
+  if (failure == ListingFailure::kShortHeader) return FailOn(path, "too short for a package header");
   // A file without the magic is no package: its header words mean nothing.
-  if (failure == ListingFailure::kBadMagic) return Fail(path, "not a pc_rpkg package (wrong magic)");
+  if (failure == ListingFailure::kBadMagic) return FailOn(path, "not a pc_rpkg package (wrong magic)");
   const PackageHeader& header = listing.header();
   std::printf("package: %s (%" PRIu64 " bytes)\n", path, listing.size());
   std::printf("header: magic %.4s, %" PRIu32 " sub-files, index %" PRIu32
@@ -55,13 +53,13 @@ int ListPackageFile(const char* path) {
               header.infoSize, header.extraSize);
   switch (failure) {
     case ListingFailure::kCountMismatch:
-      return Fail(path, "the index size does not match the sub-file count");
+      return FailOn(path, "the index size does not match the sub-file count");
     case ListingFailure::kTablePastEnd:
-      return Fail(path, "the table block runs past the end");
+      return FailOn(path, "the table block runs past the end");
     case ListingFailure::kTableTooLarge:
-      return Fail(path, "the table block is too large");
+      return FailOn(path, "the table block is too large");
     case ListingFailure::kTableUnreadable:
-      return Fail(path, "cannot read the table block");
+      return FailOn(path, "cannot read the table block");
     default:
       break;
   }
@@ -89,7 +87,7 @@ int ListPackageFile(const char* path) {
     std::printf("%8" PRIu32 "  %18" PRIu64 "  %12s  0x%08" PRIX32 "  %s\n", i, entry.dataOffset,
                 length, entry.sizeWord, content);
   }
-  if (malformed) return Fail(path, "some data offsets decrease or point past the end");
+  if (malformed) return FailOn(path, "some data offsets decrease or point past the end");
   return kExitSuccess;
 }
 

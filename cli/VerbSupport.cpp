@@ -89,11 +89,6 @@ std::string_view ChiOf(const DictEntry& entry) {
   return entry.chi != nullptr ? std::string_view(entry.chi, entry.chiLen) : std::string_view();
 }
 
-std::string_view RemarkOf(const DictEntry& entry) {
-  return entry.remark != nullptr ? std::string_view(entry.remark, entry.remarkLen)
-                                 : std::string_view();
-}
-
 std::string Format(const char* format, ...) {
   va_list args;
   va_start(args, format);

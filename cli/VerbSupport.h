@@ -70,7 +70,6 @@ bool IsNone(const std::string& operand);
 // An entry's text as the library holds it.
 std::string_view EngOf(const DictEntry& entry);
 std::string_view ChiOf(const DictEntry& entry);
-std::string_view RemarkOf(const DictEntry& entry);
 
 // Prints the findings, one line each, for people; lists are cut after a few
 // items.

@@ -18,10 +18,6 @@ namespace {
 // A manifest larger than this is not a manifest.
 constexpr uint64_t kManifestSizeLimit = 64u << 20;
 
-std::string SizeAndHash(uint64_t size, const Hash128& hash) {
-  return "size " + std::to_string(size) + ", hash " + HashToHex(hash);
-}
-
 std::string LeafOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -163,8 +159,8 @@ bool CheckBundleFiles(const std::string& bundleDir, const BundleManifest& manife
       return false;
     }
     if (found.size != file.size || found.hash != file.hash) {
-      *error = path + ": is damaged (expected " + SizeAndHash(file.size, file.hash) + "; found " +
-               SizeAndHash(found.size, found.hash) + "); download the bundle again";
+      *error = path + ": is damaged (expected " + SizeAndHashText(file.size, file.hash) + "; found " +
+               SizeAndHashText(found.size, found.hash) + "); download the bundle again";
       return false;
     }
   }
@@ -307,8 +303,8 @@ BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
   result.message = "bundle " + dir + " written: " + std::to_string(used.size()) +
                    " replacement files" + (manifest.HasDictionary() ? ", the dictionary" : "") +
                    "; for " + manifest.packageName + " (" +
-                   SizeAndHash(manifest.packageSize, manifest.packageHash) + "), result " +
-                   SizeAndHash(manifest.resultSize, manifest.resultHash);
+                   SizeAndHashText(manifest.packageSize, manifest.packageHash) + "), result " +
+                   SizeAndHashText(manifest.resultSize, manifest.resultHash);
   return result;
 }
 
@@ -342,8 +338,8 @@ BundleApplyResult ApplyBundle(const BundleApplyRequest& request) {
   if (!forPackage && !request.force) {
     result.message = request.package + ": the patch was made for another version of " +
                      manifest.packageName + " (expected " +
-                     SizeAndHash(manifest.packageSize, manifest.packageHash) + "; found " +
-                     SizeAndHash(found.size, found.hash) +
+                     SizeAndHashText(manifest.packageSize, manifest.packageHash) + "; found " +
+                     SizeAndHashText(found.size, found.hash) +
                      "); nothing was changed (--force patches it all the same)";
     return result;
   }

@@ -56,6 +56,10 @@ std::string HashToHex(const Hash128& hash) {
   return text;
 }
 
+std::string SizeAndHashText(uint64_t size, const Hash128& hash) {
+  return "size " + std::to_string(size) + ", hash " + HashToHex(hash);
+}
+
 bool HashFromHex(const std::string& text, Hash128* hash) {
   if (text.size() != 2 * kHashBytes) return false;
   uint8_t bytes[kHashBytes];

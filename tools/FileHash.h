@@ -25,6 +25,9 @@ constexpr uint32_t kHashBytes = 16;
 void StoreHash(const Hash128& hash, uint8_t (&out)[kHashBytes]);
 Hash128 LoadHash(const uint8_t* bytes);
 std::string HashToHex(const Hash128& hash);
+
+// "size N, hash H", as the messages about files and packages give them.
+std::string SizeAndHashText(uint64_t size, const Hash128& hash);
 // Reads exactly 32 hex digits (either case); false for anything else.
 bool HashFromHex(const std::string& text, Hash128* hash);
 

@@ -21,10 +21,6 @@ namespace {
 constexpr char kRecordHeader[] = "dravn_res_No.";
 constexpr char kRecordStart[] = "\r\ndravn_res_No.";
 
-std::string WithSystemError(const std::string& what, uint32_t code) {
-  return what + ": " + SystemErrorText(code);
-}
-
 // A marker as people read it: without its line end.
 std::string MarkerName(const char* marker) {
   std::string name(marker);
@@ -61,6 +57,10 @@ const char* MissingMarker(const char* record, const char* limit) {
 }
 
 }  // namespace
+
+std::string WithSystemError(const std::string& what, uint32_t code) {
+  return what + ": " + SystemErrorText(code);
+}
 
 std::string CheckPackageFile(const std::string& source, PackageIndex& index) {
   const PathStatus status = QueryPath(source.c_str(), true);

@@ -13,6 +13,9 @@
 
 namespace vemtra {
 
+// "what: " and the system's words for the error code.
+std::string WithSystemError(const std::string& what, uint32_t code);
+
 // A package file: exists, is a regular file and passes the header test (the
 // message names the test that fails). On success index holds the header.
 std::string CheckPackageFile(const std::string& source, PackageIndex& index);

@@ -36,10 +36,6 @@ void VEMTRA_STDCALL OnEntry(uint32_t, uint32_t) {
 
 void DropConsoleText(void*, const char*, size_t) {}
 
-std::string WithSystemErrorText(const std::string& what, uint32_t code) {
-  return what + ": " + SystemErrorText(code);
-}
-
 // The argument a refusal of the run is about, with its role.
 std::string RefusedPath(PatchOutcome refusal, const SafePatchRequest& request,
                         const std::string& output) {
@@ -176,7 +172,7 @@ bool SafeRun::CallHook(const std::string& patched) {
 // system that refuses them leaves the new file's own, with a warning.
 void SafeRun::KeepFileMode(const std::string& patched) {
   if (!ApplyFileKeeping(patched.c_str(), keeping_)) {
-    report_.warnings.push_back(WithSystemErrorText(
+    report_.warnings.push_back(WithSystemError(
         request_.source + ": the patched package could not keep the file's mode",
         LastSystemError()));
   }
@@ -327,7 +323,7 @@ SafePatchReport RunSafePatch(const SafePatchRequest& given) {
   FileKeeping keeping;
   if (!ReadFileKeeping(source.c_str(), &keeping)) {
     return End(report, SafePatchOutcome::kRefused,
-               WithSystemErrorText(source + ": cannot be read", LastSystemError()));
+               WithSystemError(source + ": cannot be read", LastSystemError()));
   }
   if (hasDictionary) WarnAboutDictionary(request.dictionary, report);
   if (InterruptRequested()) {

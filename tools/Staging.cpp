@@ -5,6 +5,7 @@
 
 #include "platform/HostSystem.h"
 #include "tools/Files.h"
+#include "tools/HostChecks.h"
 #include "tools/HostPaths.h"
 #include "tools/PatchPlan.h"
 
@@ -18,10 +19,6 @@ constexpr char kDictionaryName[] = "dictionary.txt";
 constexpr char kSourceName[] = "package";
 // Attempts at a new staging name before giving up.
 constexpr int kNameAttempts = 100;
-
-std::string WithSystemError(const std::string& what, uint32_t code) {
-  return what + ": " + SystemErrorText(code);
-}
 
 }  // namespace
 

@@ -25,7 +25,6 @@ class InputFile {
 
   // Opens path; false when it does not open as a regular file.
   bool Open(const char* path);
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
   // The size the file had when it was opened.
   uint64_t size() const { return size_; }
   // Reads exactly length bytes at offset; false when fewer arrive.
@@ -59,8 +58,6 @@ class OutputFile {
   bool FlushAndClose();
   // From now on the file stays when the object goes away.
   void Keep() { keep_ = true; }
-  const std::string& path() const { return path_; }
-  uint64_t written() const { return written_; }
 
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;

@@ -217,10 +217,6 @@ void EncodeHeader(const UndoHeader& header, uint8_t (&bytes)[kUndoHeaderSize]) {
 // The system's words for the last failure.
 std::string SystemError() { return SystemErrorText(LastSystemError()); }
 
-std::string Describe(uint64_t size, const Hash128& hash) {
-  return "size " + std::to_string(size) + ", hash " + HashToHex(hash);
-}
-
 }  // namespace
 
 const char* UndoFaultText(UndoFault fault) {
@@ -509,8 +505,8 @@ RestoreResult RestorePackage(const std::string& packagePath, const std::string& 
   }
   if (found.size != header.patchedSize || found.hash != header.patchedHash) {
     result.message = packagePath + ": is not the patched package this undo file restores (expected " +
-                     Describe(header.patchedSize, header.patchedHash) + "; found " +
-                     Describe(found.size, found.hash) + "); the package is unchanged";
+                     SizeAndHashText(header.patchedSize, header.patchedHash) + "; found " +
+                     SizeAndHashText(found.size, found.hash) + "); the package is unchanged";
     return result;
   }
 
@@ -576,7 +572,7 @@ RestoreResult RestorePackage(const std::string& packagePath, const std::string& 
   }
   out.Keep();
   result.status = RestoreStatus::kRestored;
-  result.message = "restored " + packagePath + " (" + Describe(header.originalSize, header.originalHash) + ")";
+  result.message = "restored " + packagePath + " (" + SizeAndHashText(header.originalSize, header.originalHash) + ")";
   return result;
 }
 

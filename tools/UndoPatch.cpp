@@ -2,30 +2,18 @@
 
 #include <vector>
 
+#include "patch/FileIdentity.h"
 #include "patch/RunDictionary.h"
 #include "platform/HostSystem.h"
 
 namespace vemtra {
-
-namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-std::string SizeAndHash(uint64_t size, const Hash128& hash) {
-  return "size " + std::to_string(size) + ", hash " + HashToHex(hash);
-}
-
-}  // namespace
 
 std::string CheckUndoPath(const std::string& path) {
   const PathStatus status = QueryPath(path.c_str());
   if (status.exists) {
     return path + ": exists already; an undo file is never overwritten (name another with --undo)";
   }
-  if (!CanCreateFilesIn(FolderOf(path).c_str())) {
+  if (!CanCreateFilesIn(FolderOfPath(path).c_str())) {
     return path + ": no file can be created in its folder: " + SystemErrorText(LastSystemError());
   }
   return std::string();
@@ -60,8 +48,8 @@ SafePatchReport RunPatchWithUndo(SafePatchRequest request, const UndoPatchOption
         (result.header.patchedSize != options.expectedResultSize ||
          result.header.patchedHash != *options.expectedResultHash)) {
       *error = "the patch did not give the bundle's result (expected " +
-               SizeAndHash(options.expectedResultSize, *options.expectedResultHash) + "; got " +
-               SizeAndHash(result.header.patchedSize, result.header.patchedHash) + ")";
+               SizeAndHashText(options.expectedResultSize, *options.expectedResultHash) + "; got " +
+               SizeAndHashText(result.header.patchedSize, result.header.patchedHash) + ")";
       return false;
     }
     return true;
