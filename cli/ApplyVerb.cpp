@@ -8,7 +8,7 @@
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "platform/HostSystem.h"
-#include "tools/Bundle.h"
+#include "tools/bundle/Bundle.h"
 
 namespace vemtra {
 namespace cli {

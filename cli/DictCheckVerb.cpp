@@ -9,7 +9,7 @@
 #include "cli/Verbs.h"
 #include "dict/BinaryForm.h"
 #include "util/FileRegion.h"
-#include "tools/Plural.h"
+#include "tools/base/CountText.h"
 #include "platform/HostText.h"
 
 namespace vemtra {

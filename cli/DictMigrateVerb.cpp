@@ -10,9 +10,9 @@
 #include "cli/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "tools/DictMigrate.h"
-#include "tools/SubtitleChecks.h"
-#include "tools/Plural.h"
+#include "tools/dictionary/DictMigrate.h"
+#include "tools/formats/SubtitleChecks.h"
+#include "tools/base/CountText.h"
 
 namespace vemtra {
 namespace cli {

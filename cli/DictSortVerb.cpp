@@ -8,7 +8,7 @@
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "util/FileRegion.h"
-#include "tools/Plural.h"
+#include "tools/base/CountText.h"
 
 namespace vemtra {
 namespace cli {

@@ -2,7 +2,7 @@
 
 #include "cli/TerminalText.h"
 #include "cli/VerbSupport.h"
-#include "tools/DictFileCheck.h"
+#include "tools/dictionary/DictFileCheck.h"
 
 namespace vemtra {
 namespace cli {

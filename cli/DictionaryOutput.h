@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/TxtDictionaryWriter.h"
+#include "tools/dictionary/TxtDictionaryWriter.h"
 
 namespace vemtra {
 namespace cli {

@@ -22,7 +22,7 @@
 #include "patch/Package.h"
 #include "sample/ExampleMovie.h"
 #include "sample/Package.h"
-#include "tools/Files.h"
+#include "tools/base/Files.h"
 #include "util/Coding.h"
 
 namespace vemtra {

@@ -9,8 +9,8 @@
 #include "cli/Verbs.h"
 #include "patch/PackageIndex.h"
 #include "patch/Transfer.h"
-#include "tools/Files.h"
-#include "tools/PatchPlan.h"
+#include "tools/base/Files.h"
+#include "tools/package/PatchPlan.h"
 #include "util/FileRegion.h"
 
 namespace vemtra {

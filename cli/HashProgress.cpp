@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/HostSystem.h"
-#include "tools/ByteProgress.h"
+#include "tools/safety/ByteProgress.h"
 
 namespace vemtra {
 namespace cli {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/FileHash.h"
-#include "tools/SafePatch.h"
+#include "tools/base/FileHash.h"
+#include "tools/safety/SafePatch.h"
 
 namespace vemtra {
 namespace cli {

@@ -5,7 +5,7 @@
 
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "tools/PackageListing.h"
+#include "tools/package/PackageListing.h"
 
 namespace vemtra {
 namespace cli {

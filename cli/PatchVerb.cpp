@@ -11,8 +11,8 @@
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "platform/HostSystem.h"
-#include "tools/SafePatch.h"
-#include "tools/UndoPatch.h"
+#include "tools/safety/SafePatch.h"
+#include "tools/bundle/UndoPatch.h"
 #include "cli/HashProgress.h"
 
 namespace vemtra {

@@ -13,10 +13,10 @@
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "patch/PatchRun.h"
-#include "tools/HostChecks.h"
-#include "tools/PatchPlan.h"
-#include "tools/Staging.h"
-#include "tools/Plural.h"
+#include "tools/safety/HostChecks.h"
+#include "tools/package/PatchPlan.h"
+#include "tools/safety/Staging.h"
+#include "tools/base/CountText.h"
 
 namespace vemtra {
 namespace cli {

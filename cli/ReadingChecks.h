@@ -8,8 +8,8 @@
 
 #include "cli/JsonWriter.h"
 #include "dict/TBCStringDict.h"
-#include "tools/SubtitleCatalog.h"
-#include "tools/SubtitleChecks.h"
+#include "tools/package/SubtitleCatalog.h"
+#include "tools/formats/SubtitleChecks.h"
 
 namespace vemtra {
 namespace cli {

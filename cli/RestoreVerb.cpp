@@ -7,7 +7,7 @@
 #include "cli/Verbs.h"
 #include "platform/HostSystem.h"
 #include "cli/VerbSupport.h"
-#include "tools/UndoFile.h"
+#include "tools/bundle/UndoFile.h"
 
 namespace vemtra {
 namespace cli {

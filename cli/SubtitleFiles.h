@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/SubtitleFile.h"
+#include "tools/formats/SubtitleFile.h"
 
 namespace vemtra {
 namespace cli {

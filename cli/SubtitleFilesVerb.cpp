@@ -14,11 +14,11 @@
 #include "cli/Verbs.h"
 #include "cli/VerbSupport.h"
 #include "cli/TerminalText.h"
-#include "tools/SubtitleExport.h"
-#include "tools/SubtitleImport.h"
-#include "tools/Files.h"
-#include "tools/HostPaths.h"
-#include "tools/Plural.h"
+#include "tools/formats/SubtitleExport.h"
+#include "tools/formats/SubtitleImport.h"
+#include "tools/base/Files.h"
+#include "tools/base/HostPaths.h"
+#include "tools/base/CountText.h"
 #include "platform/HostText.h"
 
 namespace vemtra {

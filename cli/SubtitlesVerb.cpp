@@ -14,9 +14,9 @@
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
 #include "patch/PatchRun.h"
-#include "tools/SubtitleTiming.h"
+#include "tools/package/SubtitleTiming.h"
 #include "util/FileRegion.h"
-#include "tools/Plural.h"
+#include "tools/base/CountText.h"
 
 namespace vemtra {
 namespace cli {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/Console.h"
-#include "tools/TranslationText.h"
+#include "tools/base/TranslationText.h"
 
 namespace vemtra {
 namespace cli {

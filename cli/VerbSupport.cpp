@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "cli/TerminalText.h"
-#include "tools/HostChecks.h"
-#include "tools/Plural.h"
+#include "tools/safety/HostChecks.h"
+#include "tools/base/CountText.h"
 
 namespace vemtra {
 namespace cli {

@@ -11,9 +11,9 @@
 
 #include "cli/JsonWriter.h"
 #include "dict/TBCStringDict.h"
-#include "tools/DictFileCheck.h"
-#include "tools/Files.h"
-#include "tools/SubtitleCatalog.h"
+#include "tools/dictionary/DictFileCheck.h"
+#include "tools/base/Files.h"
+#include "tools/package/SubtitleCatalog.h"
 
 namespace vemtra {
 namespace cli {

@@ -26,7 +26,7 @@
 #include "patch/Package.h"
 #include "sample/Package.h"
 #include "sample/Usm.h"
-#include "tools/UndoFile.h"
+#include "tools/bundle/UndoFile.h"
 #include "util/Coding.h"
 
 namespace vemtra {
@@ -442,7 +442,7 @@ Seeds PatchSeeds() {
 
 // ---------------------------------------------------------------- undo files
 
-// An undo file (tools/UndoFile.h) with its hash fields left zero:
+// An undo file (tools/bundle/UndoFile.h) with its hash fields left zero:
 // fuzz_undo_read fills them in when its first byte asks it to (0x01 the
 // checks, 0x02 also restore, 0x04 also the original's hash).
 struct Piece {

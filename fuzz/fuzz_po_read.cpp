@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "tools/PoFile.h"
-#include "tools/PoStatistics.h"
+#include "tools/formats/PoFile.h"
+#include "tools/formats/PoStatistics.h"
 
 using namespace vemtra;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "tools/SubtitleFile.h"
+#include "tools/formats/SubtitleFile.h"
 
 using namespace vemtra;
 

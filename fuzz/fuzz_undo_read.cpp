@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "tools/FileHash.h"
-#include "tools/UndoFile.h"
+#include "tools/base/FileHash.h"
+#include "tools/bundle/UndoFile.h"
 #include "util/Coding.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WineHostRun.h"
-#include "tools/DictCheck.h"
-#include "tools/Files.h"
+#include "tools/dictionary/DictCheck.h"
+#include "tools/base/Files.h"
 
 namespace vemtra {
 namespace test {

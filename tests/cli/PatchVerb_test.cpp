@@ -26,7 +26,7 @@
 #include "tests/support/TxtRecords.h"
 #include "tests/support/UsmBuilder.h"
 #include "tests/support/WineHostRun.h"
-#include "tools/Files.h"
+#include "tools/base/Files.h"
 
 namespace vemtra {
 namespace test {

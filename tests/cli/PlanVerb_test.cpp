@@ -14,8 +14,8 @@
 #include "tests/support/PatchInvoker.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UsmBuilder.h"
-#include "tools/PatchPlan.h"
-#include "tools/Plural.h"
+#include "tools/package/PatchPlan.h"
+#include "tools/base/CountText.h"
 #include "util/ByteBuffer.h"
 
 namespace vemtra {

@@ -11,7 +11,7 @@
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/UsmBuilder.h"
-#include "tools/PoFile.h"
+#include "tools/formats/PoFile.h"
 
 namespace vemtra {
 namespace test {

@@ -17,8 +17,8 @@
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/PatchInvoker.h"
 #include "tests/support/TestFiles.h"
-#include "tools/FileHash.h"
-#include "tools/UndoFile.h"
+#include "tools/base/FileHash.h"
+#include "tools/bundle/UndoFile.h"
 
 namespace vemtra {
 namespace test {

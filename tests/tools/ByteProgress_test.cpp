@@ -1,6 +1,6 @@
 // The progress line: no time left before the rate is known, and 100 %
 // shown once however long the output takes to close.
-#include "tools/ByteProgress.h"
+#include "tools/safety/ByteProgress.h"
 
 #include <chrono>
 #include <string>

@@ -8,7 +8,7 @@
 #include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
 #include "tests/support/TxtRecords.h"
-#include "tools/DictLineCheck.h"
+#include "tools/dictionary/DictLineCheck.h"
 
 namespace vemtra {
 namespace test {

@@ -8,7 +8,7 @@
 #include "gtest/gtest.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestFiles.h"
-#include "tools/PoFile.h"
+#include "tools/formats/PoFile.h"
 
 namespace vemtra {
 namespace test {

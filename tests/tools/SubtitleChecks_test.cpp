@@ -6,8 +6,8 @@
 #include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
 #include "tests/support/TxtRecords.h"
-#include "tools/SubtitleCatalog.h"
-#include "tools/SubtitleChecks.h"
+#include "tools/package/SubtitleCatalog.h"
+#include "tools/formats/SubtitleChecks.h"
 
 namespace vemtra {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "gtest/gtest.h"
 #include "tests/support/StrictSubtitleCheck.h"
-#include "tools/SubtitleFile.h"
-#include "tools/SubtitleTiming.h"
+#include "tools/formats/SubtitleFile.h"
+#include "tools/package/SubtitleTiming.h"
 
 namespace vemtra {
 namespace {

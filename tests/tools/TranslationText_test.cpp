@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tools/TranslationText.h"
+#include "tools/base/TranslationText.h"
 
 namespace vemtra {
 namespace test {

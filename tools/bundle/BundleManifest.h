@@ -1,0 +1,70 @@
+// The manifest of a patch bundle: the folder a translator publishes, holding
+// manifest.json, the replacement files in replacements/ and the dictionary
+// as dictionary.txt. The manifest names the package the bundle is for (file
+// name, size, hash), the patched result (size, hash) and every file of the
+// bundle (path, size, hash), with free text for a title and notes.
+//
+// manifest.json:
+//   {
+//     "format": "rpkgpatch-bundle",
+//     "version": 1,
+//     "title": "...", "notes": "...",
+//     "package": {"name": "pc_rpkg", "size": 123, "xxh3_128": "<32 hex digits>"},
+//     "result": {"size": 125, "xxh3_128": "<32 hex digits>"},
+//     "files": [{"path": "replacements/No.00000001", "size": 9, "xxh3_128": "..."}, ...]
+//   }
+// Paths use "/"; a file is either "dictionary.txt" or "replacements/" and a
+// replacement file name, so that a manifest cannot point outside its folder.
+#ifndef VEMTRA_TOOLS_BUNDLEMANIFEST_H_
+#define VEMTRA_TOOLS_BUNDLEMANIFEST_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/base/FileHash.h"
+
+namespace vemtra {
+
+constexpr char kManifestFileName[] = "manifest.json";
+constexpr char kBundleFormatName[] = "rpkgpatch-bundle";
+constexpr int kBundleFormatVersion = 1;
+constexpr char kBundleReplacementDir[] = "replacements";
+constexpr char kBundleDictionaryName[] = "dictionary.txt";
+
+struct BundleFile {
+  std::string path;  // relative to the bundle folder, with "/"
+  uint64_t size = 0;
+  Hash128 hash;
+};
+
+struct BundleManifest {
+  std::string title;
+  std::string notes;
+  std::string packageName;
+  uint64_t packageSize = 0;
+  Hash128 packageHash;
+  uint64_t resultSize = 0;
+  Hash128 resultHash;
+  std::vector<BundleFile> files;
+
+  // Whether the bundle carries a dictionary / replacement files.
+  bool HasDictionary() const;
+  bool HasReplacements() const;
+};
+
+// The manifest as JSON text (UTF-8; bytes of the texts that are not UTF-8
+// become U+FFFD), ending in a line feed.
+std::string ManifestToJson(const BundleManifest& manifest);
+
+// Reads a manifest; false with the reason in *error for text that is not
+// JSON, another format or version, a missing or mistyped member, a hash
+// that is not 32 hex digits, or a file path outside the bundle's layout.
+bool ManifestFromJson(const std::string& text, BundleManifest* manifest, std::string* error);
+
+// Whether path is one a bundle may hold (see above).
+bool IsBundleFilePath(const std::string& path);
+
+}  // namespace vemtra
+
+#endif  // VEMTRA_TOOLS_BUNDLEMANIFEST_H_

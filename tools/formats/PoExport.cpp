@@ -1,0 +1,112 @@
+#include "tools/formats/PoExport.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string_view>
+
+#include "tools/base/TranslationText.h"
+
+namespace vemtra {
+
+namespace {
+
+constexpr char kGenerator[] = "rpkgpatch";
+
+std::string Hex(std::string_view bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (char c : bytes) {
+    hex += kDigits[static_cast<uint8_t>(c) >> 4];
+    hex += kDigits[static_cast<uint8_t>(c) & 15];
+  }
+  return hex;
+}
+
+std::string HeaderText(const PoExportOptions& o) {
+  return "Project-Id-Version: " + o.packageName + "\n" +
+         "Report-Msgid-Bugs-To: \n"
+         "POT-Creation-Date: " + o.date + "\n" +
+         "PO-Revision-Date: " + o.date + "\n" +
+         "Last-Translator: \n"
+         "Language-Team: \n"
+         "Language: " + o.language + "\n" +
+         "MIME-Version: 1.0\n"
+         "Content-Type: text/plain; charset=UTF-8\n"
+         "Content-Transfer-Encoding: 8bit\n"
+         "Plural-Forms: nplurals=1; plural=0;\n"
+         "X-Generator: " + kGenerator + "\n";
+}
+
+std::string_view TextOf(const char* text, uint32_t length) {
+  return text != nullptr ? std::string_view(text, length) : std::string_view();
+}
+
+}  // namespace
+
+PoExport ExportPo(const SubtitleCatalog& catalog, TBCStringDict* dict, const PoExportOptions& options) {
+  PoExport out;
+  PoMessage header;
+  header.translatorComments.push_back("Subtitles of " + options.packageName + ", exported by " +
+                                      kGenerator + ".");
+  header.translatorComments.push_back("msgctxt is the subtitle key; keep it as it is.");
+  header.str = HeaderText(options);
+  out.po.messages.push_back(std::move(header));
+  out.po.charset = "UTF-8";
+
+  for (const CatalogChunk& chunk : catalog.chunks) {
+    PoMessage m;
+    m.hasContext = true;
+    m.context = chunk.key;
+    const TranslatorText source = Cp936ToTranslatorText(chunk.text);
+    m.id = source.utf8;
+    char number[32];
+    std::snprintf(number, sizeof number, "No.%08u:%u", chunk.entryIndex, chunk.counter);
+    m.references.push_back(number);
+    m.extractedComments.push_back("entry " + std::to_string(chunk.entryIndex) + ", subtitle " +
+                                  std::to_string(chunk.counter));
+    m.extractedComments.push_back("time " + FormatTimeSpan(chunk.timing));
+    if (!source.lossless) {
+      ++out.invalidSources;
+      m.extractedComments.push_back("the text is not valid code page 936; its bytes: " + Hex(chunk.text));
+    }
+    if (chunk.cut) {
+      m.extractedComments.push_back("the text is longer than " + std::to_string(kMaxVisitedTextSize) +
+                                    " bytes and is cut here");
+    }
+    const DictEntry* entry = dict != nullptr ? dict->FindByKey(chunk.key.c_str()) : nullptr;
+    if (entry != nullptr) {
+      const std::string_view remark = TextOf(entry->remark, entry->remarkLen);
+      if (!remark.empty()) {
+        const TranslatorText r = Cp936ToTranslatorText(remark);
+        m.extractedComments.push_back("remark: " + r.utf8);
+      }
+      const std::string_view chi = TextOf(entry->chi, entry->chiLen);
+      if (chi.empty() && !chunk.text.empty()) {
+        m.extractedComments.push_back("the dictionary's text for this subtitle is empty");
+      } else if (chi != chunk.text) {
+        const TranslatorText translation = Cp936ToTranslatorText(chi);
+        m.str = FitLineBreaks(translation.utf8, m.id);
+        if (!translation.lossless) {
+          ++out.invalidTranslations;
+          m.flags.push_back("fuzzy");
+          m.extractedComments.push_back(
+              "the dictionary's text is not valid code page 936; its bytes: " + Hex(chi));
+        }
+        if (!m.str.empty()) ++out.translated;
+      }
+    }
+    out.po.messages.push_back(std::move(m));
+    ++out.entries;
+  }
+  return out;
+}
+
+std::string PoDateNow() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* utc = std::gmtime(&now);
+  char text[32] = "1970-01-01 00:00+0000";
+  if (utc != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M+0000", utc);
+  return text;
+}
+
+}  // namespace vemtra

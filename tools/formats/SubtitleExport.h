@@ -1,0 +1,73 @@
+// Subtitle files of a package's movies for preview in a player or subtitle
+// editor: one file per movie sub-file, one cue per selected subtitle chunk
+// in chunk order, timed by the chunk and showing the translation the patch
+// would apply (else the current text) in UTF-8.
+//
+// Which chunks get a cue depends on the package alone, so that an import
+// can match cues to chunks again: a chunk without a time base (interval 0)
+// never gets one, and a chunk with nothing to show is left out (SubRip and
+// WebVTT have no empty cue). Both are reported.
+#ifndef VEMTRA_TOOLS_SUBTITLEEXPORT_H_
+#define VEMTRA_TOOLS_SUBTITLEEXPORT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dict/TBCStringDict.h"
+#include "tools/package/SubtitleCatalog.h"
+#include "tools/formats/SubtitleFile.h"
+
+namespace vemtra {
+
+// "No.%08d." and the format's extension, like the sub-file extract writes.
+std::string SubtitleFileName(uint32_t entryIndex, SubtitleFormat format);
+// The entry index a name of that form gives, with its format; false for
+// any other name.
+bool ParseSubtitleFileName(std::string_view name, uint32_t* entryIndex, SubtitleFormat* format);
+
+// A code page 936 text as the cue lines a file shows for it. lossless is
+// false when some bytes are no character of the code page (they show as
+// U+FFFD).
+struct ShownText {
+  std::vector<std::string> lines;
+  bool lossless;
+};
+ShownText ShowCp936(std::string_view text);
+
+struct ExportedFile {
+  uint32_t entryIndex;
+  std::string name;
+  std::string content;
+  uint32_t cues;
+};
+
+// Something about one chunk the user should know.
+struct ExportNote {
+  std::string file;
+  uint32_t counter;  // the chunk's number in its movie
+  std::string key;
+  std::string message;
+};
+
+struct SubtitleExport {
+  std::vector<ExportedFile> files;  // movies without a cue get no file
+  std::vector<ExportNote> notes;
+  uint32_t cues = 0;
+  uint32_t translatedCues = 0;
+  uint32_t leftOut = 0;
+};
+
+// The translation dict (null: none) applies to a chunk, as the patch run
+// looks it up.
+const DictEntry* AppliedTranslation(TBCStringDict* dict, const CatalogChunk& chunk);
+
+// Files for the movies of catalog with dict's translations (null: none).
+// bilingual: the current text beside the translation (see SubtitleCue).
+SubtitleExport ExportSubtitles(const SubtitleCatalog& catalog, TBCStringDict* dict,
+                               SubtitleFormat format, bool bilingual);
+
+}  // namespace vemtra
+
+#endif  // VEMTRA_TOOLS_SUBTITLEEXPORT_H_

@@ -1,0 +1,354 @@
+#include "tools/safety/SafePatch.h"
+
+#include <algorithm>
+
+#include "patch/FileIdentity.h"
+#include "patch/PackageIndex.h"
+#include "patch/PatchOutcome.h"
+#include "patch/PatchRun.h"
+#include "patch/RunPaths.h"
+#include "platform/Console.h"
+#include "platform/HostSystem.h"
+#include "tools/safety/ByteProgress.h"
+#include "tools/dictionary/DictFileCheck.h"
+#include "tools/base/Files.h"
+#include "tools/safety/HostChecks.h"
+#include "tools/base/HostPaths.h"
+#include "tools/base/CountText.h"
+#include "tools/safety/Staging.h"
+
+namespace vemtra {
+
+namespace {
+
+// Thrown by the progress function to end the run at its next entry; the
+// run then removes its output.
+struct RunInterrupted {};
+
+// The run's progress function reaches the host's state through these; one
+// run at a time.
+ByteProgress* g_progress = nullptr;
+
+void VEMTRA_STDCALL OnEntry(uint32_t, uint32_t) {
+  if (InterruptRequested()) throw RunInterrupted();
+  if (g_progress != nullptr) g_progress->Update();
+}
+
+void DropConsoleText(void*, const char*, size_t) {}
+
+// The argument a refusal of the run is about, with its role.
+std::string RefusedPath(PatchOutcome refusal, const SafePatchRequest& request,
+                        const std::string& output) {
+  switch (refusal) {
+    case PatchOutcome::kOutputIsSource:
+    case PatchOutcome::kOutputIsDictionary:
+    case PatchOutcome::kOutputInReplacementDir:
+      return "output " + output;
+    case PatchOutcome::kDictionaryIsSource:
+      return "dictionary " + request.dictionary;
+    case PatchOutcome::kReplacementDirIsRoot:
+    case PatchOutcome::kReplacementDirWildcard:
+    case PatchOutcome::kReplacementDirTooLong:
+      return "replacement directory " + request.replacementDir;
+    default:
+      break;
+  }
+  return request.source;
+}
+
+// Findings of the dictionary check shown before the summary, at most.
+constexpr size_t kShownDictionaryFindings = 10;
+
+// The dictionary check's findings, as warnings: the run applies the
+// dictionary all the same, as the export does.
+void WarnAboutDictionary(const std::string& path, SafePatchReport& report) {
+  TBCStringDict checkedDict;
+  const CheckedDictionary checked = CheckDictionaryFile(path, checkedDict, false, false);
+  const std::vector<std::string> lines = DictionaryFindingLines(checked, kShownDictionaryFindings);
+  if (lines.empty()) return;
+  report.warnings.insert(report.warnings.end(), lines.begin(), lines.end());
+  report.warnings.push_back(path + ": some translations may be missing or show wrong "
+                            "characters; run `rpkgpatch dict check " + path + "` for details");
+}
+
+size_t KindPosition(ReplacementKind kind) {
+  for (size_t i = 0; i < 3; ++i) {
+    if (kReplacementSearchOrder[i] == kind) return i;
+  }
+  return 2;
+}
+
+// Fills the report's counts from the plan.
+void CountPlan(SafePatchReport& report) {
+  const PatchPlan& plan = report.plan;
+  for (const PlannedEntry& entry : plan.entries) {
+    if (entry.action == PlannedAction::kReplaced) ++report.replacedByKind[KindPosition(entry.kind)];
+  }
+  report.replaced = plan.replaced;
+  report.movies = plan.movies;
+  report.unchanged = plan.unchangedChunks;
+  report.translated = plan.translatedChunks - plan.unchangedChunks;
+  report.untranslated = plan.selectedChunks - plan.translatedChunks;
+  report.unusedRecords = static_cast<uint32_t>(
+      std::count(plan.dictEntryUsed.begin(), plan.dictEntryUsed.end(), false));
+  for (const UnusedReplacement& unused : plan.unusedReplacements) {
+    report.unusedFiles.push_back(unused.name);
+  }
+}
+
+// Ends the report with an outcome and its message.
+SafePatchReport& End(SafePatchReport& report, SafePatchOutcome outcome,
+                     const std::string& message) {
+  report.outcome = outcome;
+  report.message = message;
+  return report;
+}
+
+// Drops the library's console text for its lifetime, then restores the
+// sink that was set before.
+class ConsoleSilence {
+ public:
+  ConsoleSilence() : previous_(CurrentConsoleSink(&context_)) {
+    SetConsoleSink(DropConsoleText, nullptr);
+  }
+  ~ConsoleSilence() { SetConsoleSink(previous_, context_); }
+
+ private:
+  void* context_ = nullptr;
+  ConsoleSink previous_;
+};
+
+// Everything between the checks and the report: staging, the run, the
+// final rename. The staging folder goes with it.
+class SafeRun {
+ public:
+  SafeRun(const SafePatchRequest& request, SafePatchReport& report, const FileKeeping& keeping)
+      : request_(request), report_(report), keeping_(keeping) {}
+  SafePatchReport& Run();
+
+ private:
+  SafePatchReport& Interrupted() {
+    return End(report_, SafePatchOutcome::kInterrupted,
+               "interrupted; " + request_.source + " is unchanged");
+  }
+  bool CallHook(const std::string& patched);
+  void KeepFileMode(const std::string& patched);
+  // The run's output-complete hook where the run replaces SOURCE itself: the
+  // beforeReplace hook sees the complete output; its refusal ends the run.
+  static void OnOutputComplete(void* self, const char* output);
+
+  const SafePatchRequest& request_;
+  SafePatchReport& report_;
+  const FileKeeping& keeping_;
+  Staging staging_;
+  bool hookRefused_ = false;
+};
+
+// Thrown through the run when the beforeReplace hook refuses; the run then
+// removes its output.
+struct HookRefused {};
+
+void SafeRun::OnOutputComplete(void* self, const char* output) {
+  SafeRun& run = *static_cast<SafeRun*>(self);
+  if (run.CallHook(output)) {
+    run.KeepFileMode(output);
+    return;
+  }
+  run.hookRefused_ = true;
+  throw HookRefused();
+}
+
+bool SafeRun::CallHook(const std::string& patched) {
+  if (!request_.beforeReplace) return true;
+  std::string error;
+  if (request_.beforeReplace(SafePatchHookInfo{request_.source, patched, report_.plan}, &error)) {
+    return true;
+  }
+  End(report_, SafePatchOutcome::kFailed, error + "; " + request_.source + " is unchanged");
+  return false;
+}
+
+// The patched package takes SOURCE's mode (owner, group) or attributes; a
+// system that refuses them leaves the new file's own, with a warning.
+void SafeRun::KeepFileMode(const std::string& patched) {
+  if (!ApplyFileKeeping(patched.c_str(), keeping_)) {
+    report_.warnings.push_back(WithSystemError(
+        request_.source + ": the patched package could not keep the file's mode",
+        LastSystemError()));
+  }
+}
+
+SafePatchReport& SafeRun::Run() {
+  const std::string folder = FolderOfPath(request_.source);
+  std::string error;
+  if (!staging_.Create(folder, &error) ||
+      !staging_.Stage(request_.replacementDir, report_.stagedFiles, request_.dictionary,
+                      report_.plan.outputSize, &error)) {
+    return End(report_, SafePatchOutcome::kRefused, error);
+  }
+  report_.copiedFiles = staging_.copiedFiles();
+  if (!(error = CheckFreeSpace(folder, report_.plan.outputSize)).empty()) {
+    return End(report_, SafePatchOutcome::kRefused, error);
+  }
+  const bool viaLink = staging_.LinkSource(request_.source);
+  if (InterruptRequested()) return Interrupted();
+
+  const std::string& runSource = viaLink ? staging_.source() : request_.source;
+  const char* dir = request_.replacementDir.empty() ? nullptr : staging_.replacementDir().c_str();
+  const char* dictionary = request_.dictionary.empty() ? nullptr : staging_.dictionary().c_str();
+  PatchOutcome outcome;
+  {
+    ByteProgress progress(report_.output, report_.plan.outputSize,
+                          request_.progress == ProgressDisplay::kTerminal);
+    ConsoleSilence silence;
+    if (request_.progress != ProgressDisplay::kNone) {
+      g_progress = &progress;
+      progress.Start();
+    }
+    outcome = PatchRun(runSource.c_str(), dir, report_.output.c_str(), dictionary, OnEntry,
+                       viaLink ? nullptr : OnOutputComplete, this);
+    g_progress = nullptr;
+    progress.Finish(outcome == PatchOutcome::kPatched);
+  }
+  report_.runOutcome = outcome;
+  // The run removes its output on failure; an output it could not remove
+  // must not stay behind either.
+  if (outcome != PatchOutcome::kPatched) RemoveFile(report_.output.c_str());
+  if (hookRefused_) return report_;
+
+  if (outcome == PatchOutcome::kPatched && !viaLink) {
+    // The run itself replaced SOURCE: done, whatever came in meanwhile.
+    return End(report_, SafePatchOutcome::kPatched, std::string());
+  }
+  if (InterruptRequested()) return Interrupted();
+  if (outcome != PatchOutcome::kPatched) {
+    std::string reason = PatchOutcomeReason(outcome);
+    uint64_t free = 0;
+    // The library keeps no error code; the volume's state tells the most.
+    if (outcome == PatchOutcome::kWriteFailed && QueryFreeSpace(folder.c_str(), &free)) {
+      reason += " (" + ByteCountText(free) + " free on the volume now)";
+    }
+    return End(report_, SafePatchOutcome::kFailed,
+               request_.source + ": " + reason + "; it is unchanged");
+  }
+  if (!CallHook(runSource)) return report_;
+  if (InterruptRequested()) return Interrupted();
+  KeepFileMode(runSource);
+  if (!RenameOver(runSource.c_str(), request_.source.c_str())) {
+    const uint32_t code = LastSystemError();
+    return End(report_, SafePatchOutcome::kFailed,
+               request_.source + ": the patched package could not replace it: " +
+                   SystemErrorText(code) + "; it is unchanged");
+  }
+  return End(report_, SafePatchOutcome::kPatched, std::string());
+}
+
+}  // namespace
+
+const char* SafePatchOutcomeName(SafePatchOutcome outcome) {
+  switch (outcome) {
+    case SafePatchOutcome::kPatched:
+      return "patched";
+    case SafePatchOutcome::kRefused:
+      return "refused";
+    case SafePatchOutcome::kFailed:
+      return "failed";
+    case SafePatchOutcome::kInterrupted:
+      break;
+  }
+  return "interrupted";
+}
+
+SafePatchReport RunSafePatch(const SafePatchRequest& given) {
+  SafePatchReport report;
+  // A link is resolved once: its file is patched (and its folder holds the
+  // output and the staging), the link stays a link.
+  SafePatchRequest request = given;
+  std::string resolved;
+  if (IsSymbolicLink(given.source.c_str()) &&
+      ResolveFinalPath(given.source.c_str(), &resolved)) {
+    report.givenSource = given.source;
+    request.source = resolved;
+  }
+  report.source = request.source;
+  const std::string& source = request.source;
+  const bool hasDir = !request.replacementDir.empty();
+  const bool hasDictionary = !request.dictionary.empty();
+
+  // The inputs one by one, in the order of the command line.
+  PackageIndex index;
+  TBCStringDict dict;
+  std::string problem = CheckSourcePackage(source, index);
+  if (problem.empty() && hasDir) problem = CheckReplacementDir(request.replacementDir);
+  if (problem.empty() && hasDictionary) problem = CheckDictionary(request.dictionary, dict);
+  report.output = request.output.empty() ? DefaultOutputPath(source) : request.output;
+  if (problem.empty()) problem = CheckOutputPath(report.output, source);
+  if (!problem.empty()) return End(report, SafePatchOutcome::kRefused, problem);
+
+  // What the run itself would refuse, found first.
+  const PatchFailure refusal = CheckRunPaths(
+      source.c_str(), hasDir ? request.replacementDir.c_str() : nullptr, report.output.c_str(),
+      hasDictionary ? request.dictionary.c_str() : nullptr, index.count());
+  if (refusal) {
+    report.runOutcome = *refusal;
+    return End(report, SafePatchOutcome::kRefused,
+               RefusedPath(*refusal, request, report.output) + ": " +
+                   PatchOutcomeReason(*refusal));
+  }
+
+  bool listed = true;
+  const std::vector<std::string> names =
+      hasDir ? ListDirectory(request.replacementDir, &listed) : std::vector<std::string>();
+  if (!listed) {
+    return End(report, SafePatchOutcome::kRefused, request.replacementDir + ": cannot be listed");
+  }
+  ReplacementSelection selection = SelectReplacementFiles(request.replacementDir, names);
+  report.stagedFiles = std::move(selection.staged);
+  report.leftAloneFiles = std::move(selection.leftAlone);
+  report.plan =
+      PlanPatch(source.c_str(), hasDir ? request.replacementDir.c_str() : nullptr,
+                report.stagedFiles, hasDictionary ? request.dictionary.c_str() : nullptr, dict);
+  if (report.plan.verdict != PatchOutcome::kPatched) {
+    report.runOutcome = report.plan.verdict;
+    return End(report, SafePatchOutcome::kRefused,
+               source + ": " + PatchOutcomeReason(report.plan.verdict));
+  }
+  CountPlan(report);
+  // The run loads the dictionary itself; keeping this copy through the run
+  // would double the peak memory with a large dictionary.
+  dict.Release();
+  if (!(problem = CheckFreeSpace(FolderOfPath(source), report.plan.outputSize)).empty()) {
+    return End(report, SafePatchOutcome::kRefused, problem);
+  }
+  FileKeeping keeping;
+  if (!ReadFileKeeping(source.c_str(), &keeping)) {
+    return End(report, SafePatchOutcome::kRefused,
+               WithSystemError(source + ": cannot be read", LastSystemError()));
+  }
+  if (hasDictionary) WarnAboutDictionary(request.dictionary, report);
+  if (InterruptRequested()) {
+    return End(report, SafePatchOutcome::kInterrupted, "interrupted; " + source + " is unchanged");
+  }
+  SafeRun run(request, report, keeping);
+  run.Run();
+  if (report.outcome == SafePatchOutcome::kPatched) report.message = SafePatchSummary(report);
+  return report;
+}
+
+std::string SafePatchSummary(const SafePatchReport& report) {
+  const std::string patched =
+      report.givenSource.empty()
+          ? report.source
+          : report.source + " (the file the link " + report.givenSource + " leads to)";
+  return patched + " patched: " + CountOf(report.replaced, "sub-file", "sub-files") +
+         " replaced (" + std::to_string(report.replacedByKind[0]) + " s0, " +
+         std::to_string(report.replacedByKind[1]) + " s1, " +
+         std::to_string(report.replacedByKind[2]) + " plain), " +
+         CountOf(report.movies, "movie", "movies") + " rewritten, subtitle chunks " +
+         std::to_string(report.translated) + " translated / " + std::to_string(report.unchanged) +
+         " unchanged / " + std::to_string(report.untranslated) + " untranslated, " +
+         CountOf(report.unusedRecords, "dictionary record", "dictionary records") + " unused, " +
+         CountOf(report.unusedFiles.size(), "replacement file", "replacement files") + " unused";
+}
+
+}  // namespace vemtra
