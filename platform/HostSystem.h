@@ -114,6 +114,10 @@ void InstallInterruptHandlers();
 bool InterruptRequested();
 int InterruptSignal();
 void NoteInterruptHandled();
+// For a host with a window: its Cancel button asks for the same stop as an
+// interrupt (InterruptSignal then gives -1), and the next run clears it.
+void RequestInterrupt();
+void ClearInterrupt();
 
 // A background thread that calls tick(context) every periodMs milliseconds
 // until StopTicker, which waits for a running call to finish. Returns null

@@ -307,4 +307,11 @@ void StopTicker(Ticker* ticker) {
   delete ticker;
 }
 
+void RequestInterrupt() {
+  int none = 0;
+  g_interruptSignal.compare_exchange_strong(none, -1);
+}
+
+void ClearInterrupt() { g_interruptSignal.store(0); }
+
 }  // namespace vemtra

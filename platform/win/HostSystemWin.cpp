@@ -265,4 +265,8 @@ void StopTicker(Ticker* ticker) {
   delete ticker;
 }
 
+void RequestInterrupt() { InterlockedCompareExchange(&g_interruptSignal, -1, 0); }
+
+void ClearInterrupt() { InterlockedExchange(&g_interruptSignal, 0); }
+
 }  // namespace vemtra

@@ -205,6 +205,8 @@ BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
   BundleManifest& manifest = result.manifest;
   manifest.title = request.title;
   manifest.notes = request.notes;
+  manifest.packagePath = request.packagePath;
+  manifest.steamApp = request.steamApp;
   manifest.packageName = LeafOf(request.source);
   std::vector<std::string> copied;
   const std::string replacements = JoinPath(dir, kBundleReplacementDir);
@@ -357,6 +359,7 @@ BundleApplyResult ApplyBundle(const BundleApplyRequest& request) {
   patch.dictionary =
       manifest.HasDictionary() ? JoinPath(request.bundleDir, kBundleDictionaryName) : std::string();
   patch.progress = request.progress;
+  patch.output = request.output;
   UndoPatchOptions options;
   options.undoPath = result.undoPath;
   options.originalHash = &found.hash;

@@ -19,6 +19,8 @@ struct BundleCreateRequest {
   std::string dictionary;      // empty: none
   std::string title;
   std::string notes;
+  std::string packagePath;  // where the package lies in the game's folder; empty: not said
+  uint32_t steamApp = 0;    // the game's Steam app id; 0: not said
   ProgressDisplay progress = ProgressDisplay::kNone;  // of the patch run
   PassProgress* hashProgress = nullptr;               // of the hash passes
 };
@@ -43,6 +45,7 @@ struct BundleApplyRequest {
   std::string package;
   std::string undoPath;  // empty: the package's path + ".undo"
   bool force = false;    // patch a package the bundle is not for
+  std::string output;    // the patch's temporary output; empty: a new name beside the package
   ProgressDisplay progress = ProgressDisplay::kNone;
   PassProgress* hashProgress = nullptr;
 };

@@ -78,6 +78,21 @@ bool IsBundleFilePath(const std::string& path) {
   return ParseReplacementLeafName(path.substr(prefix.size()), &index, &kind);
 }
 
+bool IsGamePackagePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find('/', start);
+    const std::string part = path.substr(start, slash - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    for (unsigned char c : part) {
+      if (c < 0x20 || c == 0x7F || c == '\\' || c == ':') return false;
+    }
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
 std::string ManifestToJson(const BundleManifest& manifest) {
   json files = json::array();
   for (const BundleFile& file : manifest.files) {
@@ -85,6 +100,8 @@ std::string ManifestToJson(const BundleManifest& manifest) {
   }
   json package = SizeAndHash(manifest.packageSize, manifest.packageHash);
   package["name"] = manifest.packageName;
+  if (!manifest.packagePath.empty()) package["path"] = manifest.packagePath;
+  if (manifest.steamApp != 0) package["steam_app"] = manifest.steamApp;
   const json document = {{"format", kBundleFormatName},
                          {"version", kBundleFormatVersion},
                          {"title", manifest.title},
@@ -137,6 +154,23 @@ bool ManifestFromJson(const std::string& text, BundleManifest* manifest, std::st
     return false;
   }
   read.packageName = name->get<std::string>();
+  const auto path = package->find("path");
+  if (path != package->end()) {
+    if (!path->is_string() || !IsGamePackagePath(path->get<std::string>())) {
+      *error = "package: \"path\" is not a path inside the game's folder";
+      return false;
+    }
+    read.packagePath = path->get<std::string>();
+  }
+  const auto steamApp = package->find("steam_app");
+  if (steamApp != package->end()) {
+    if (!steamApp->is_number_unsigned() || steamApp->get<uint64_t>() == 0 ||
+        steamApp->get<uint64_t>() > 0xFFFFFFFFu) {
+      *error = "package: \"steam_app\" is not a Steam app number";
+      return false;
+    }
+    read.steamApp = static_cast<uint32_t>(steamApp->get<uint64_t>());
+  }
   for (const json& entry : *files) {
     BundleFile file;
     const json* path = nullptr;

@@ -9,12 +9,16 @@
 //     "format": "rpkgpatch-bundle",
 //     "version": 1,
 //     "title": "...", "notes": "...",
-//     "package": {"name": "pc_rpkg", "size": 123, "xxh3_128": "<32 hex digits>"},
+//     "package": {"name": "pc_rpkg", "size": 123, "xxh3_128": "<32 hex digits>",
+//                 "path": "data/pc_rpkg", "steam_app": 123456},
 //     "result": {"size": 125, "xxh3_128": "<32 hex digits>"},
 //     "files": [{"path": "replacements/No.00000001", "size": 9, "xxh3_128": "..."}, ...]
 //   }
 // Paths use "/"; a file is either "dictionary.txt" or "replacements/" and a
 // replacement file name, so that a manifest cannot point outside its folder.
+// The package's "path" (where it lies inside the game's folder, "/" between
+// folders, never leaving it) and "steam_app" (the game's Steam app id) are
+// optional; they tell the player's patcher where to look for the package.
 #ifndef VEMTRA_TOOLS_BUNDLEMANIFEST_H_
 #define VEMTRA_TOOLS_BUNDLEMANIFEST_H_
 
@@ -44,6 +48,8 @@ struct BundleManifest {
   std::string packageName;
   uint64_t packageSize = 0;
   Hash128 packageHash;
+  std::string packagePath;  // empty: not recorded
+  uint32_t steamApp = 0;    // 0: not recorded
   uint64_t resultSize = 0;
   Hash128 resultHash;
   std::vector<BundleFile> files;
@@ -61,6 +67,10 @@ std::string ManifestToJson(const BundleManifest& manifest);
 // JSON, another format or version, a missing or mistyped member, a hash
 // that is not 32 hex digits, or a file path outside the bundle's layout.
 bool ManifestFromJson(const std::string& text, BundleManifest* manifest, std::string* error);
+
+// Whether path may be a package's "path": relative, "/" between non-empty
+// parts, none of them "." or "..", no backslash, colon or control character.
+bool IsGamePackagePath(const std::string& path);
 
 // Whether path is one a bundle may hold (see above).
 bool IsBundleFilePath(const std::string& path);
