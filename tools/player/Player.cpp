@@ -170,6 +170,7 @@ void RunProgress::Begin(Phase phase, const std::string& output, uint64_t total) 
   total_ = total;
   startMs_ = MonotonicMilliseconds();
   patchStartMs_ = 0;
+  outputTotal_ = total;
   phase_ = phase;
 }
 
@@ -192,6 +193,7 @@ RunProgress::Snapshot RunProgress::Now() {
       patchStartMs_.compare_exchange_strong(none, MonotonicMilliseconds());
       now.phase = Phase::kPatching;
       now.done = status.size;
+      now.total = outputTotal_;
       now.elapsedMs = MonotonicMilliseconds() - patchStartMs_;
       return now;
     }

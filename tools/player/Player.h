@@ -80,6 +80,7 @@ class RunProgress : public PassProgress {
   std::atomic<uint64_t> total_{0};
   std::atomic<uint64_t> startMs_{0};
   std::atomic<uint64_t> patchStartMs_{0};  // when the output was first seen
+  std::atomic<uint64_t> outputTotal_{0};   // the output's final size
   std::mutex mutex_;    // of output_
   std::string output_;
 };
