@@ -1,14 +1,17 @@
-// rpkgpatch apply [--undo FILE] [--force] [--progress] BUNDLE_DIR PACKAGE:
-// what a player runs to install a published patch bundle.
+// rpkgpatch apply [--undo FILE] [--force] [--progress] BUNDLE [PACKAGE]:
+// what a player runs to install a published patch bundle (a folder or a
+// one-file .zip); without PACKAGE the game is looked for.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/HashProgress.h"
+#include "cli/PackageSearch.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "platform/HostSystem.h"
 #include "tools/bundle/Bundle.h"
+#include "tools/bundle/ZipBundle.h"
 
 namespace vemtra {
 namespace cli {
@@ -33,16 +36,24 @@ int RunApplyVerb(int argc, char** argv) {
       operands.push_back(arg);
     }
   }
-  if (operands.size() != 2) return UsageError("apply", "expected BUNDLE_DIR and PACKAGE");
+  if (operands.size() != 1 && operands.size() != 2) {
+    return UsageError("apply", "expected BUNDLE and PACKAGE");
+  }
   request.bundleDir = operands[0];
-  request.package = operands[1];
+  if (operands.size() == 2) {
+    request.package = operands[1];
+  } else {
+    std::string error;
+    if (!FindPackageOfBundle(request.bundleDir, &request.package, &error)) return Fail("apply", error);
+    std::fprintf(stderr, "rpkgpatch apply: the package found: %s\n", request.package.c_str());
+  }
 
   InstallInterruptHandlers();
   request.progress = ProgressDisplayFor(progress);
   HashProgress shown(request.progress);
   shown.Begin("checking");
   request.hashProgress = &shown;
-  BundleApplyResult result = ApplyBundle(request);
+  BundleApplyResult result = ApplyBundleAt(request);
   shown.End();
   NoteInterruptHandled();
   if (InterruptRequested() && result.outcome != ApplyOutcome::kPatched &&

@@ -47,21 +47,33 @@ const Verb kVerbs[] = {
      "    from which 'restore' rebuilds the original package byte for byte; it\n"
      "    holds only what the patch changes.\n",
      RunPatchVerb, true},
-    {"bundle", "create [--title TEXT] [--notes TEXT] BUNDLE_DIR SOURCE REPLACEMENT_DIR DICTIONARY",
+    {"bundle",
+     "create [--title TEXT] [--notes TEXT] [--package-path PATH] [--steam-app ID] [--zip FILE.zip "
+     "[--with-patcher[=EXE]]] [BUNDLE_DIR] SOURCE REPLACEMENT_DIR DICTIONARY",
      "    Write a patch bundle into the new folder BUNDLE_DIR, to zip and publish:\n"
      "    manifest.json (the package it is for: name, size and XXH3-128 hash; the\n"
      "    patched result's size and hash; every file's size and hash; the title\n"
      "    and notes), the replacement files the patch uses and the dictionary.\n"
      "    The result is found by patching a hard link to (or a copy of) SOURCE;\n"
-     "    none of the inputs changes.\n",
+     "    none of the inputs changes.\n"
+     "    --package-path PATH records where the package lies inside the game's\n"
+     "    folder (data/pc_rpkg), --steam-app ID the game's Steam app number, so\n"
+     "    that 'apply' and the patcher find the package by themselves.\n"
+     "    --zip FILE.zip writes the one-file bundle players download (without\n"
+     "    BUNDLE_DIR only the zip); --with-patcher puts patcher.exe (found beside\n"
+     "    this program, or EXE) at the top of the zip beside the bundle.\n",
      RunBundleVerb, true},
-    {"apply", "[--undo FILE] [--force] [--progress] BUNDLE_DIR PACKAGE",
-     "    Install a patch bundle: check every file of BUNDLE_DIR against its\n"
+    {"apply", "[--undo FILE] [--force] [--progress] BUNDLE [PACKAGE]",
+     "    Install a patch bundle, a folder or a one-file .zip (whose entries are\n"
+     "    checked and extracted beside PACKAGE first): check every file of BUNDLE against its\n"
      "    manifest, then PACKAGE's size and hash (a package already patched with\n"
      "    the bundle: exit 0, nothing changed; another version: exit 1, unless\n"
      "    --force), then patch it as 'patch' does, writing the undo file\n"
      "    PACKAGE.undo (or FILE; never overwritten) and checking the result\n"
-     "    against the manifest before PACKAGE is replaced. The bundle is kept.\n",
+     "    against the manifest before PACKAGE is replaced. The bundle is kept.\n"
+     "    Without PACKAGE the package is looked for in the Steam libraries (by the\n"
+     "    bundle's --steam-app and --package-path) and in the working directory\n"
+     "    and the folders above it.\n",
      RunApplyVerb, true},
     {"restore", "[--progress] PACKAGE UNDO_FILE",
      "    Undo a patch: rebuild the original package byte for byte from the\n"

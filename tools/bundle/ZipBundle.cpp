@@ -385,4 +385,11 @@ bool WriteZipBundle(const std::string& bundleDir, const BundleManifest& manifest
   return zip.Finish(error);
 }
 
+void RemoveBundleFolder(const std::string& bundleDir, const BundleManifest& manifest) {
+  for (const BundleFile& file : manifest.files) RemoveFile(SystemPath(bundleDir, file.path).c_str());
+  RemoveFile(JoinPath(bundleDir, kManifestFileName).c_str());
+  RemoveEmptyDirectory(JoinPath(bundleDir, kBundleReplacementDir).c_str());
+  RemoveEmptyDirectory(bundleDir.c_str());
+}
+
 }  // namespace vemtra

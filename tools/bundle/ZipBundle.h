@@ -70,6 +70,11 @@ bool WriteZipBundle(const std::string& bundleDir, const BundleManifest& manifest
                     const std::string& zipPath, const std::string& patcherPath,
                     std::string* error);
 
+// Removes a bundle folder CreateBundle wrote: its manifest, the files it
+// lists, its replacement folder and the folder itself (each only when
+// nothing else is in it).
+void RemoveBundleFolder(const std::string& bundleDir, const BundleManifest& manifest);
+
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_ZIPBUNDLE_H_
