@@ -5,7 +5,10 @@
 
 #include "tools/package/PatchPlan.h"
 #include "platform/HostSystem.h"
+#include "platform/HostText.h"
+#include "tools/base/CountText.h"
 #include "tools/base/Files.h"
+#include "tools/base/PlainFiles.h"
 #include "tools/base/HostPaths.h"
 #include "tools/safety/Staging.h"
 #include "tools/base/ToolFile.h"
@@ -14,9 +17,6 @@
 namespace vemtra {
 
 namespace {
-
-// A manifest larger than this is not a manifest.
-constexpr uint64_t kManifestSizeLimit = 64u << 20;
 
 std::string LeafOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -113,63 +113,89 @@ bool MakeStandIn(const std::string& source, const std::string& bundleDir, std::s
   return false;
 }
 
-bool ReadManifest(const std::string& bundleDir, BundleManifest* manifest, std::string* error) {
+}  // namespace
+
+bool ReadBundleManifest(const std::string& bundleDir, BundleManifest* manifest, std::string* error) {
   const std::string path = JoinPath(bundleDir, kManifestFileName);
-  InputFile in;
-  if (!in.Open(path.c_str())) {
-    *error = path + ": cannot be opened (is " + bundleDir + " a patch bundle?): " +
-             SystemErrorText(LastSystemError());
-    return false;
-  }
-  if (in.size() > kManifestSizeLimit) {
-    *error = path + ": is too large for a manifest";
-    return false;
-  }
-  std::string text(static_cast<size_t>(in.size()), '\0');
-  if (!text.empty() && !in.ReadAt(0, &text[0], static_cast<uint32_t>(text.size()))) {
-    *error = path + ": could not be read";
-    return false;
+  std::string text;
+  PlainFileKind kind = PlainFileKind::kMissing;
+  switch (ReadPlainText(path.c_str(), kManifestSizeLimit, &text, &kind)) {
+    case PlainRead::kRead:
+      break;
+    case PlainRead::kNotPlain:
+      *error = path + ": " + PlainFileKindText(kind) + "; a bundle holds plain files only";
+      return false;
+    case PlainRead::kTooLarge:
+      *error = path + ": is larger than a manifest is (" + ByteCountText(kManifestSizeLimit) +
+               " at most); not a patch bundle";
+      return false;
+    case PlainRead::kUnreadable:
+      *error = path + ": cannot be opened (is " + bundleDir + " a patch bundle?): " +
+               SystemErrorText(LastSystemError());
+      return false;
   }
   if (!ManifestFromJson(text, manifest, error)) {
-    *error = path + ": " + *error;
+    *error = path + ": " + Utf8ToHostText(*error);
     return false;
   }
   return true;
 }
 
-// Every file the manifest lists must have its size and hash; no replacement
-// file may be there that it does not list (the run would take it).
 bool CheckBundleFiles(const std::string& bundleDir, const BundleManifest& manifest,
                       PassProgress* progress, std::string* error) {
-  std::set<std::string> listed;
+  const std::string replacements = JoinPath(bundleDir, kBundleReplacementDir);
+  const PathStatus folder = QueryPath(replacements.c_str());
+  if (folder.exists && !folder.isDirectory) {
+    *error = replacements + ": " + (IsSymbolicLink(replacements.c_str()) ? "is a link" : "is a file") +
+             "; a bundle holds plain files only, in a folder of its own";
+    return false;
+  }
+  std::vector<std::string> listed;
   for (const BundleFile& file : manifest.files) {
     const std::string path = BundlePath(bundleDir, file.path);
-    listed.insert(LeafOf(file.path));
-    const FileDigest found = HashFile(path.c_str(), progress);
-    if (found.stopped) {
-      *error = "interrupted";
+    listed.push_back(LeafOf(file.path));
+    PlainInput in;
+    if (!in.Open(path.c_str())) {
+      if (IsSpecialFile(in.kind())) {
+        *error = path + ": " + PlainFileKindText(in.kind()) + "; a bundle holds plain files only";
+      } else if (in.kind() == PlainFileKind::kMissing) {
+        *error = path + ": is missing from the bundle (a damaged or incomplete download?)";
+      } else {
+        *error = path + ": cannot be opened: " + SystemErrorText(LastSystemError());
+      }
       return false;
     }
-    if (!found.opened) {
-      *error = path + ": is missing from the bundle (a damaged or incomplete download?)";
-      return false;
-    }
-    if (!found.ok) {
-      *error = path + ": could not be read completely";
-      return false;
+    // A file of another size is damaged without reading it.
+    FileDigest found;
+    found.size = in.size();
+    if (found.size == file.size) {
+      found = HashPlainInput(in, progress);
+      if (found.stopped) {
+        *error = "interrupted";
+        return false;
+      }
+      if (!found.ok) {
+        *error = path + ": could not be read completely";
+        return false;
+      }
     }
     if (found.size != file.size || found.hash != file.hash) {
       *error = path + ": is damaged (expected " + SizeAndHashText(file.size, file.hash) + "; found " +
-               SizeAndHashText(found.size, found.hash) + "); download the bundle again";
+               (found.size != file.size ? "size " + std::to_string(found.size)
+                                        : SizeAndHashText(found.size, found.hash)) +
+               "); download the bundle again";
       return false;
     }
   }
-  const std::string replacements = JoinPath(bundleDir, kBundleReplacementDir);
+  // The run takes every replacement file there: each must be listed, by the
+  // system's rule for names.
   bool isDir = false;
   const std::vector<std::string> names = ListDirectory(replacements, &isDir);
   if (isDir) {
     for (const std::string& name : SelectReplacementFiles(replacements, names).staged) {
-      if (listed.count(name) == 0) {
+      bool found = false;
+      for (const std::string& leaf : listed) found = found || SameFileName(name.c_str(), leaf.c_str());
+      if (!found) {
         *error = JoinPath(replacements, name) +
                  ": is not listed in the bundle's manifest; the patch would take it";
         return false;
@@ -178,8 +204,6 @@ bool CheckBundleFiles(const std::string& bundleDir, const BundleManifest& manife
   }
   return true;
 }
-
-}  // namespace
 
 BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
   BundleCreateResult result;
@@ -311,7 +335,7 @@ BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
 BundleApplyResult ApplyBundle(const BundleApplyRequest& request) {
   BundleApplyResult result;
   BundleManifest manifest;
-  if (!ReadManifest(request.bundleDir, &manifest, &result.message) ||
+  if (!ReadBundleManifest(request.bundleDir, &manifest, &result.message) ||
       !CheckBundleFiles(request.bundleDir, manifest, request.hashProgress, &result.message)) {
     result.message += "; nothing was changed";
     return result;

@@ -12,6 +12,19 @@
 
 namespace vemtra {
 
+// Reads BUNDLE_DIR/manifest.json: a plain file (no link, FIFO or folder) of
+// at most kManifestSizeLimit bytes that ManifestFromJson accepts. False with
+// the reason, naming the file, otherwise.
+bool ReadBundleManifest(const std::string& bundleDir, BundleManifest* manifest, std::string* error);
+
+// Checks every file the manifest lists: a plain file inside the bundle
+// folder (never a link, FIFO or folder; replacements/ a folder of its own),
+// of its size (a file of another size is not read) and hash; and that no
+// replacement file is there that it does not list, by the system's rule
+// for names (the run would take it). False with the reason otherwise.
+bool CheckBundleFiles(const std::string& bundleDir, const BundleManifest& manifest,
+                      PassProgress* progress, std::string* error);
+
 struct BundleCreateRequest {
   std::string bundleDir;       // must not exist yet
   std::string source;          // the package the bundle is for

@@ -19,8 +19,12 @@ std::string CheckUndoPath(const std::string& path) {
   return std::string();
 }
 
+std::string RestoreCommand(const std::string& package, const std::string& undoPath) {
+  return "rpkgpatch restore " + QuotedForShell(package) + " " + QuotedForShell(undoPath);
+}
+
 std::string RestoreHint(const std::string& package, const std::string& undoPath) {
-  return "restore with: rpkgpatch restore " + package + " " + undoPath;
+  return "restore with: " + RestoreCommand(package, undoPath);
 }
 
 SafePatchReport RunPatchWithUndo(SafePatchRequest request, const UndoPatchOptions& options,
