@@ -42,6 +42,7 @@ struct BundleCreateResult {
   BundleManifest manifest;
   // Files of the replacement directory the patch does not use (left out).
   std::vector<std::string> leftOut;
+  std::string leftovers;  // what was cleared beside SOURCE first (LeftoverCleanupText)
 };
 
 // Writes the bundle: the replacement files the patch uses, the dictionary,
@@ -56,6 +57,9 @@ struct BundleApplyRequest {
   std::string package;
   std::string undoPath;  // empty: the package's path + ".undo"
   bool force = false;    // patch a package the bundle is not for
+  // A package patched some other way, with the undo file that restores it
+  // beside it: restore it and apply the bundle, as one safe step.
+  bool replace = false;
   ProgressDisplay progress = ProgressDisplay::kNone;
   PassProgress* hashProgress = nullptr;
 };
@@ -68,16 +72,34 @@ enum class ApplyOutcome {
   kInterrupted,     // interrupted; the package is as it was
 };
 
+// "patched", "already-patched", "refused", "failed", "interrupted".
+const char* ApplyOutcomeName(ApplyOutcome outcome);
+
 struct BundleApplyResult {
   ApplyOutcome outcome = ApplyOutcome::kRefused;
   std::string message;
-  std::string undoPath;
+  std::string undoPath;   // the undo file of the patched package
+  bool keptUndo = false;  // an existing undo file that describes this patch was kept
+  std::string replacedUndo;  // --replace: the undo file the package was restored with
+  std::string leftovers;  // what was cleared beside the package first (LeftoverCleanupText)
+  SafePatchReport report;  // of the patch run, when there was one
 };
 
-// Applies a bundle: checks every bundle file against the manifest, then the
-// package's size and hash, then patches through the safe host, writing the
-// undo file and comparing the result with the manifest's before the package
-// is replaced.
+// Applies a bundle: clears the leftovers of killed runs beside the package,
+// checks every bundle file against the manifest, then the package's size and
+// hash, then patches through the safe host, writing the undo file and
+// comparing the result with the manifest's before the package is replaced.
+// Before anything is written: a result size the plan cannot give is
+// refused, and the volume must hold the patched package and the undo file.
+//
+// An undo file already at the undo path is kept when its header describes
+// this package and this bundle's result (a package restored and patched
+// again); any other is refused, named with what it restores. A package that
+// is another patch's result, with the undo file that restores it beside it,
+// is refused with the way on (replace): with replace, the original is
+// rebuilt beside the package, patched, and moved over the package in one
+// step, and only then does the new undo file replace the old one; the
+// package is always the old result or the new one.
 BundleApplyResult ApplyBundle(const BundleApplyRequest& request);
 
 }  // namespace vemtra

@@ -99,8 +99,8 @@ size_t TooDeepAt(const std::string& text) {
 }
 
 // What a bundle path names to the run: the entry and kind of a replacement
-// file (two spellings, by case or by leading zeros, are one file to it), or
-// the dictionary.
+// file (where names ignore case, two spellings are one file to it), or the
+// dictionary.
 std::pair<uint64_t, int> FileKey(const std::string& path) {
   if (path == kBundleDictionaryName) return {~uint64_t{0}, 0};
   uint32_t index = 0;
@@ -231,7 +231,7 @@ bool ManifestFromJson(const std::string& text, BundleManifest* manifest, std::st
       return false;
     }
     if (!keys.insert(FileKey(file.path)).second) {
-      *error = "files: " + Quoted(file.path) + " is listed twice (or as another spelling)";
+      *error = "files: " + Quoted(file.path) + " is listed twice";
       return false;
     }
     if (!ReadSizeAndHash(entry, file.path.c_str(), &file.size, &file.hash, error)) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "patch/FileIdentity.h"
 #include "platform/HostSystem.h"
@@ -122,6 +123,40 @@ std::string ApplyCommand(const std::string& bundleDir, const std::string& packag
          QuotedForShell(bundleDir) + " " + QuotedForShell(package);
 }
 
+std::string SettlePendingUndoFiles(const std::string& package, uint64_t size, const Hash128& hash) {
+  const std::string folder = FolderOfPath(package);
+  std::string done;
+  bool listed = false;
+  for (const std::string& name : ListDirectory(folder, &listed)) {
+    const size_t mark = name.rfind(".rpkgpatch-");
+    if (mark == std::string::npos || mark == 0 || !HasUndoExtension(name)) continue;
+    const std::string middle = name.substr(mark + 11, name.size() - mark - 11 - 5);
+    const size_t dash = middle.find('-');
+    if (dash == std::string::npos || dash == 0 ||
+        middle.find_first_not_of("0123456789-") != std::string::npos) {
+      continue;
+    }
+    const uint32_t pid = static_cast<uint32_t>(std::strtoul(middle.substr(0, dash).c_str(), nullptr, 10));
+    if (pid == ProcessId() || ProcessIsRunning(pid)) continue;
+    const std::string path = JoinPath(folder, name);
+    const std::string finalPath = JoinPath(folder, name.substr(0, mark));
+    UndoFile pending;
+    UndoFile placed;
+    const bool restores = ReadUndoFile(path.c_str(), true, &pending) == UndoFault::kNone &&
+                          pending.header.patchedSize == size && pending.header.patchedHash == hash;
+    const bool placedRestores = ReadUndoFile(finalPath.c_str(), false, &placed) == UndoFault::kNone &&
+                                placed.header.patchedSize == size && placed.header.patchedHash == hash;
+    if (restores && !placedRestores && RenameOver(path.c_str(), finalPath.c_str())) {
+      done += (done.empty() ? "" : "; ") + finalPath + ": the undo file an interrupted apply "
+              "--replace wrote is in place";
+    } else if (RemoveFile(path.c_str())) {
+      done += (done.empty() ? "" : "; ") + std::string("removed ") + path +
+              ", an undo file an interrupted apply --replace did not need";
+    }
+  }
+  return done;
+}
+
 PackageStatus QueryPackageStatus(const PackageStatusRequest& request) {
   PackageStatus status;
   status.package = request.package;
@@ -158,6 +193,7 @@ PackageStatus QueryPackageStatus(const PackageStatusRequest& request) {
   }
   status.size = digest.size;
   status.hash = digest.hash;
+  if (request.removeLeftovers) status.settled = SettlePendingUndoFiles(status.package, status.size, status.hash);
   // Undo files beside the link too, where a player keeps them.
   status.undoFiles = FindUndoFiles(request.package, request.undoPath);
   if (!status.link.empty()) {

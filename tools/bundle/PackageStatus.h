@@ -51,6 +51,14 @@ std::vector<FoundUndo> FindUndoFiles(const std::string& package, const std::stri
 const FoundUndo* UndoRestoring(const std::vector<FoundUndo>& undoFiles, uint64_t size,
                                const Hash128& hash);
 
+// Undo files that an apply --replace left under their waiting name
+// (UNDO.rpkgpatch-PID-N.undo, Leftovers.h) when it was killed, their
+// process gone, settled for the package file at package (of this size and
+// hash): one that restores the package takes its place as UNDO, unless
+// UNDO restores it already; the others are removed. What was done, for
+// people; empty when nothing.
+std::string SettlePendingUndoFiles(const std::string& package, uint64_t size, const Hash128& hash);
+
 struct PackageStatusRequest {
   std::string package;
   std::string bundleDir;     // empty: no bundle
@@ -82,6 +90,7 @@ struct PackageStatus {
   std::vector<FoundUndo> undoFiles;  // every undo file looked at
   std::vector<Leftover> leftovers;   // found beside the package
   LeftoverCleanup cleanup;           // what removeLeftovers did
+  std::string settled;               // what removeLeftovers did with waiting undo files
 };
 
 PackageStatus QueryPackageStatus(const PackageStatusRequest& request);

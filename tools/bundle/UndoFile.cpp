@@ -416,6 +416,37 @@ UndoFault ReadUndoFile(const char* path, bool checkBody, UndoFile* undo, PassPro
   return CheckUndoBody(file, undo->header, progress);
 }
 
+uint64_t UndoFileSizeBound(const char* originalPath, const PatchPlan& plan, TBCStringDict* dict) {
+  uint64_t pieces = 1;
+  uint64_t stored = plan.entries.empty() ? plan.sourceSize : plan.entries[0].sourceOffset;
+  for (uint32_t i = 0; i < plan.entries.size(); ++i) {
+    const PlannedEntry& entry = plan.entries[i];
+    switch (entry.action) {
+      case PlannedAction::kEmpty:
+        break;
+      case PlannedAction::kCopied:
+        ++pieces;
+        break;
+      case PlannedAction::kReplaced:
+        ++pieces;
+        stored += entry.length;
+        break;
+      case PlannedAction::kMovie: {
+        std::vector<RewrittenChunk> chunks;
+        ByteBuffer window(0);
+        if (WalkMovieSubtitles(i, MovieInFile(originalPath, entry.sourceOffset, entry.length, window),
+                               dict, CollectRewritten, &chunks, nullptr) != TransferStatus::kOk) {
+          return UINT64_MAX;
+        }
+        pieces += 1 + 2 * uint64_t{chunks.size()};
+        for (const RewrittenChunk& chunk : chunks) stored += usm::kHeadSize + uint64_t{chunk.size};
+        break;
+      }
+    }
+  }
+  return kUndoHeaderSize + pieces * kUndoPieceSize + stored;
+}
+
 UndoWriteResult WriteUndoFile(const std::string& undoPath, const UndoSources& sources,
                               PassProgress* progress) {
   UndoWriteResult result;

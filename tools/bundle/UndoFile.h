@@ -158,6 +158,13 @@ struct UndoSources {
   const Hash128* knownOriginalHash;
 };
 
+// The size of the undo file a run with this plan writes at most (exactly,
+// unless neighbouring pieces merge): found from the plan and, for the
+// movies, the chunk walk of the original with the run's dictionary. Known
+// before anything is written, for the free-space check; UINT64_MAX when the
+// original cannot be read.
+uint64_t UndoFileSizeBound(const char* originalPath, const PatchPlan& plan, TBCStringDict* dict);
+
 struct UndoWriteResult {
   bool ok = false;
   bool stopped = false;  // the progress stopped it
