@@ -18,6 +18,7 @@
 #include "fuzz/FuzzFiles.h"
 #include "tools/base/FileHash.h"
 #include "tools/bundle/UndoFile.h"
+#include "tools/safety/Leftovers.h"
 #include "util/Coding.h"
 
 namespace {
@@ -41,11 +42,11 @@ Bytes MadeUpPackage(uint64_t size) {
 }
 
 // The original the pieces describe, from the patched package and the data.
-Bytes Rebuild(const UndoFile& undo, const Bytes& patched, const Bytes& file) {
-  const size_t dataStart =
-      kUndoHeaderSize + static_cast<size_t>(undo.header.pieceCount) * kUndoPieceSize;
+Bytes Rebuild(const UndoHeader& header, const std::vector<UndoPiece>& pieces, const Bytes& patched,
+              const Bytes& file) {
+  const size_t dataStart = kUndoHeaderSize + static_cast<size_t>(header.pieceCount) * kUndoPieceSize;
   Bytes original;
-  for (const UndoPiece& piece : undo.pieces) {
+  for (const UndoPiece& piece : pieces) {
     const uint8_t* from = piece.kind == UndoPieceKind::kCopy ? patched.data() + piece.offset
                                                              : file.data() + dataStart + piece.offset;
     original.insert(original.end(), from, from + piece.length);
@@ -77,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<UndoPiece> pieces;
       if (DecodeUndoHeader(undo.data(), undo.size(), &header) == UndoFault::kNone &&
           DecodeUndoPieces(undo.data() + kUndoHeaderSize, header, &pieces) == UndoFault::kNone) {
-        UndoFile decoded{header, pieces};
-        const Bytes original = Rebuild(decoded, patched, undo);
+        const Bytes original = Rebuild(header, pieces, patched, undo);
         PutHashAt(undo, kUndoOriginalHashOffset, HashBytes(original.data(), original.size()));
         FixChecks(undo);
       }
@@ -99,10 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const UndoHeader& header = read.header;
   FUZZ_CHECK(undo.size() == kUndoHeaderSize + header.pieceCount * kUndoPieceSize + header.storedLength);
-  FUZZ_CHECK(read.pieces.size() == header.pieceCount);
+  std::vector<UndoPiece> pieces;
+  FUZZ_CHECK(DecodeUndoPieces(undo.data() + kUndoHeaderSize, header, &pieces) == UndoFault::kNone);
+  FUZZ_CHECK(pieces.size() == header.pieceCount);
   uint64_t total = 0;
   uint64_t stored = 0;
-  for (const UndoPiece& piece : read.pieces) {
+  for (const UndoPiece& piece : pieces) {
     FUZZ_CHECK(piece.length > 0);
     if (piece.kind == UndoPieceKind::kCopy) {
       FUZZ_CHECK(piece.offset + piece.length <= header.patchedSize);
@@ -121,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RestoreResult result = RestorePackage(packagePath, undoPath);
   Bytes after;
   FUZZ_CHECK(ReadFileBytes(packagePath, &after));
-  const Bytes expected = Rebuild(read, patched, undo);
+  const Bytes expected = Rebuild(header, pieces, patched, undo);
   const Hash128 expectedHash = HashBytes(expected.data(), expected.size());
   if (result.status == RestoreStatus::kRestored) {
     FUZZ_CHECK(after == expected);
@@ -132,6 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(result.status != RestoreStatus::kAlreadyOriginal ||
                HashBytes(patched.data(), patched.size()) == header.originalHash);
   }
-  FUZZ_CHECK(!PathExists(packagePath + ".restore0"));
+  FUZZ_CHECK(FindLeftovers(dir).empty());
   return 0;
 }

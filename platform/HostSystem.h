@@ -102,6 +102,46 @@ uint64_t MonotonicMilliseconds();
 // terminal or console.
 bool IsTerminalStream(int stream);
 
+// ---- Plain files of folders the user did not make (bundles, undo files) ----
+// A file there is read only when it is a regular file of its own: a
+// symbolic link (a reparse point on Windows) is never followed, and a FIFO
+// or device is never opened for reading, so that a crafted folder can
+// neither point outside itself nor block the host in open().
+
+// What OpenPlainFile found at a path.
+enum class PlainFileKind {
+  kRegular,     // opened
+  kMissing,     // nothing there
+  kLink,        // a symbolic link / reparse point
+  kFifo,        // a FIFO (named pipe)
+  kDirectory,   // a folder
+  kDevice,      // a device or socket
+  kUnreadable,  // there, but it does not open (the system's error is left)
+};
+struct PlainFile;
+// Opens path for reading when it is a regular file (*kind kRegular, *size its
+// size); otherwise null with *kind telling what is there. Never blocks.
+PlainFile* OpenPlainFile(const char* path, PlainFileKind* kind, uint64_t* size);
+// Reads up to length bytes from the current position: the count read, 0 at
+// the end, -1 on an error.
+int64_t ReadPlainFile(PlainFile* file, void* buffer, uint32_t length);
+// Reads exactly length bytes at offset; false when fewer arrive.
+bool ReadPlainFileAt(PlainFile* file, uint64_t offset, void* buffer, uint32_t length);
+void ClosePlainFile(PlainFile* file);
+
+// ---- Command lines for people ----
+// arg quoted for the system's own shell, so that a command shown to the
+// user can be pasted as it is: as it is when it holds only letters, digits,
+// bytes of 0x80 or more and -_./:,+@ (and \ on Windows); otherwise between
+// double quotes for cmd on Windows, between single quotes (a quote in it as
+// '\'') for a POSIX shell.
+std::string QuotedForShell(const std::string& arg);
+
+// ---- Processes of earlier runs ----
+// True when a process with this id runs now (one of another user counts);
+// false when none does. Ids are reused, so true may be another program.
+bool ProcessIsRunning(uint32_t pid);
+
 // Interruption: after InstallInterruptHandlers, SIGINT, SIGTERM and SIGHUP
 // (on Windows Ctrl-C, Ctrl-Break and closing the console) no longer end the
 // process but set a flag that InterruptRequested reports; SIGPIPE is

@@ -216,6 +216,124 @@ uint64_t MonotonicMilliseconds() {
 
 bool IsTerminalStream(int stream) { return isatty(stream) == 1; }
 
+// ---- Plain files of folders the user did not make ----
+
+struct PlainFile {
+  int fd;
+};
+
+namespace {
+
+PlainFileKind KindOfStat(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return PlainFileKind::kRegular;
+  if (S_ISLNK(st.st_mode)) return PlainFileKind::kLink;
+  if (S_ISFIFO(st.st_mode)) return PlainFileKind::kFifo;
+  if (S_ISDIR(st.st_mode)) return PlainFileKind::kDirectory;
+  return PlainFileKind::kDevice;
+}
+
+}  // namespace
+
+PlainFile* OpenPlainFile(const char* path, PlainFileKind* kind, uint64_t* size) {
+  const std::string native = NativePath(path);
+  struct stat named;
+  // Only what is a regular file by its own entry is opened at all; the open
+  // then follows no link and does not wait for a writer, so an entry
+  // swapped in between cannot block it, and the two must be one file.
+  if (lstat(native.c_str(), &named) != 0) {
+    *kind = errno == ENOENT || errno == ENOTDIR ? PlainFileKind::kMissing
+                                                : PlainFileKind::kUnreadable;
+    return nullptr;
+  }
+  *kind = KindOfStat(named);
+  if (*kind != PlainFileKind::kRegular) return nullptr;
+  int fd;
+  do {
+    fd = open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    *kind = errno == ELOOP ? PlainFileKind::kLink : PlainFileKind::kUnreadable;
+    return nullptr;
+  }
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino ||
+      !S_ISREG(opened.st_mode)) {
+    *kind = fstat(fd, &opened) == 0 ? KindOfStat(opened) : PlainFileKind::kUnreadable;
+    if (*kind == PlainFileKind::kRegular) *kind = PlainFileKind::kUnreadable;
+    close(fd);
+    return nullptr;
+  }
+  PlainFile* file = new (std::nothrow) PlainFile{fd};
+  if (file == nullptr) {
+    close(fd);
+    *kind = PlainFileKind::kUnreadable;
+    return nullptr;
+  }
+  *size = static_cast<uint64_t>(opened.st_size);
+  return file;
+}
+
+int64_t ReadPlainFile(PlainFile* file, void* buffer, uint32_t length) {
+  ssize_t n;
+  do {
+    n = read(file->fd, buffer, length);
+  } while (n < 0 && errno == EINTR);
+  return n < 0 ? -1 : static_cast<int64_t>(n);
+}
+
+bool ReadPlainFileAt(PlainFile* file, uint64_t offset, void* buffer, uint32_t length) {
+  uint8_t* to = static_cast<uint8_t*>(buffer);
+  while (length > 0) {
+    const ssize_t n = pread(file->fd, to, length, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    to += n;
+    offset += static_cast<uint64_t>(n);
+    length -= static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
+void ClosePlainFile(PlainFile* file) {
+  if (file == nullptr) return;
+  close(file->fd);
+  delete file;
+}
+
+// ---- Command lines for people ----
+
+namespace {
+
+bool IsShellWordByte(unsigned char c) {
+  return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '-' || c == '_' || c == '.' || c == '/' || c == ':' || c == ',' || c == '+' ||
+         c == '@';
+}
+
+}  // namespace
+
+std::string QuotedForShell(const std::string& arg) {
+  bool plain = !arg.empty();
+  for (const char c : arg) plain = plain && IsShellWordByte(static_cast<unsigned char>(c));
+  if (plain) return arg;
+  std::string quoted = "'";
+  for (const char c : arg) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// ---- Processes of earlier runs ----
+
+bool ProcessIsRunning(uint32_t pid) {
+  if (pid == 0) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 void InstallInterruptHandlers() {
   struct sigaction action;
   memset(&action, 0, sizeof action);

@@ -205,6 +205,114 @@ bool IsTerminalStream(int stream) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
+// ---- Plain files of folders the user did not make ----
+
+struct PlainFile {
+  HANDLE handle;
+};
+
+PlainFile* OpenPlainFile(const char* path, PlainFileKind* kind, uint64_t* size) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    *kind = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                ? PlainFileKind::kMissing
+                : PlainFileKind::kUnreadable;
+    return nullptr;
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    *kind = PlainFileKind::kLink;
+    return nullptr;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    *kind = PlainFileKind::kDirectory;
+    return nullptr;
+  }
+  // The reparse point itself is opened, never what it leads to; what opened
+  // must be a file on a disk, not a pipe or a device.
+  const HANDLE handle =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *kind = PlainFileKind::kUnreadable;
+    return nullptr;
+  }
+  const DWORD type = GetFileType(handle);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (type != FILE_TYPE_DISK || GetFileInformationByHandle(handle, &info) == 0) {
+    *kind = type == FILE_TYPE_PIPE ? PlainFileKind::kFifo : PlainFileKind::kDevice;
+    CloseHandle(handle);
+    return nullptr;
+  }
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    *kind = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? PlainFileKind::kLink
+                                                                         : PlainFileKind::kDirectory;
+    CloseHandle(handle);
+    return nullptr;
+  }
+  PlainFile* file = new (std::nothrow) PlainFile{handle};
+  if (file == nullptr) {
+    CloseHandle(handle);
+    *kind = PlainFileKind::kUnreadable;
+    return nullptr;
+  }
+  *kind = PlainFileKind::kRegular;
+  *size = uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+  return file;
+}
+
+int64_t ReadPlainFile(PlainFile* file, void* buffer, uint32_t length) {
+  DWORD read = 0;
+  if (ReadFile(file->handle, buffer, length, &read, nullptr) == 0) return -1;
+  return read;
+}
+
+bool ReadPlainFileAt(PlainFile* file, uint64_t offset, void* buffer, uint32_t length) {
+  LARGE_INTEGER distance;
+  distance.QuadPart = static_cast<LONGLONG>(offset);
+  if (SetFilePointerEx(file->handle, distance, nullptr, FILE_BEGIN) == 0) return false;
+  uint8_t* to = static_cast<uint8_t*>(buffer);
+  while (length > 0) {
+    DWORD read = 0;
+    if (ReadFile(file->handle, to, length, &read, nullptr) == 0 || read == 0) return false;
+    to += read;
+    length -= read;
+  }
+  return true;
+}
+
+void ClosePlainFile(PlainFile* file) {
+  if (file == nullptr) return;
+  CloseHandle(file->handle);
+  delete file;
+}
+
+// ---- Command lines for people ----
+
+std::string QuotedForShell(const std::string& arg) {
+  bool plain = !arg.empty();
+  for (const char c : arg) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    plain = plain && (b >= 0x80 || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+                      (b >= '0' && b <= '9') || c == '-' || c == '_' || c == '.' || c == '/' ||
+                      c == ':' || c == '\\' || c == ',' || c == '+' || c == '@');
+  }
+  // No file name holds a double quote; inside the quotes cmd takes spaces,
+  // parentheses, & and ^ as they are.
+  return plain ? arg : "\"" + arg + "\"";
+}
+
+// ---- Processes of earlier runs ----
+
+bool ProcessIsRunning(uint32_t pid) {
+  if (pid == 0) return false;
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
 void InstallInterruptHandlers() {
   if (g_interruptHandled == nullptr)
     g_interruptHandled = CreateEventA(nullptr, TRUE, FALSE, nullptr);

@@ -186,7 +186,7 @@ TEST_F(BundleTest, ApplyRefusesWithNothingChanged) {
        {"No.00000006: is not listed in the bundle's manifest"}},
       {"a damaged manifest",
        [](const std::string& d, Bytes&) { WriteText(d + "/bundle/manifest.json", "{\"format\": "); },
-       {"manifest.json: is not a JSON object"}},
+       {"manifest.json: is not valid JSON at line 1, column 12"}},
       {"a manifest pointing outside the bundle",
        [](const std::string& d, Bytes&) {
          std::string m = ReadText(d + "/bundle/manifest.json");

@@ -153,7 +153,9 @@ TEST_F(UndoTest, AnInterruptedRestoreLeavesThePackageAsItWas) {
   ASSERT_GT(program.pid, 0);
   // The signal comes while the original is being rebuilt, or earlier
   // (during the checks) on a busy machine; either way nothing may change.
-  const std::string temporary = package + ".restore0";
+  // The rebuild's temporary file carries the process id.
+  const std::string temporary =
+      package + ".rpkgpatch-" + std::to_string(program.pid) + "-0.restore";
   for (int i = 0; i < 3000 && !FileExists(temporary); ++i) {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }

@@ -5,18 +5,23 @@
 
 #include "tools/package/PatchPlan.h"
 #include "platform/HostSystem.h"
+#include "platform/HostText.h"
+#include "tools/base/CountText.h"
 #include "tools/base/Files.h"
+#include "tools/base/PlainFiles.h"
 #include "tools/base/HostPaths.h"
 #include "tools/safety/Staging.h"
 #include "tools/base/ToolFile.h"
+#include "tools/base/ShownText.h"
+#include "tools/bundle/PackageStatus.h"
 #include "tools/bundle/UndoPatch.h"
+#include "tools/safety/HostChecks.h"
+#include "tools/safety/Leftovers.h"
+#include "patch/FileIdentity.h"
 
 namespace vemtra {
 
 namespace {
-
-// A manifest larger than this is not a manifest.
-constexpr uint64_t kManifestSizeLimit = 64u << 20;
 
 std::string LeafOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -105,71 +110,97 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
 // the bundle folder. The run replaces the stand-in, never the package.
 bool MakeStandIn(const std::string& source, const std::string& bundleDir, std::string* standIn,
                  std::string* error) {
-  *standIn = UnusedPathBeside(source, "bundle");
+  *standIn = ScratchPathBeside(source, "bundle");
   if (!standIn->empty() && CreateFileLink(source.c_str(), standIn->c_str())) return true;
-  *standIn = UnusedPathBeside(JoinPath(bundleDir, LeafOf(source)), "work");
+  *standIn = ScratchPathBeside(JoinPath(bundleDir, LeafOf(source)), "bundle");
   if (!standIn->empty() && CopyFileToNew(source.c_str(), standIn->c_str())) return true;
   *error = source + ": no copy of it could be made to patch: " + SystemErrorText(LastSystemError());
   return false;
 }
 
-bool ReadManifest(const std::string& bundleDir, BundleManifest* manifest, std::string* error) {
+}  // namespace
+
+bool ReadBundleManifest(const std::string& bundleDir, BundleManifest* manifest, std::string* error) {
   const std::string path = JoinPath(bundleDir, kManifestFileName);
-  InputFile in;
-  if (!in.Open(path.c_str())) {
-    *error = path + ": cannot be opened (is " + bundleDir + " a patch bundle?): " +
-             SystemErrorText(LastSystemError());
-    return false;
-  }
-  if (in.size() > kManifestSizeLimit) {
-    *error = path + ": is too large for a manifest";
-    return false;
-  }
-  std::string text(static_cast<size_t>(in.size()), '\0');
-  if (!text.empty() && !in.ReadAt(0, &text[0], static_cast<uint32_t>(text.size()))) {
-    *error = path + ": could not be read";
-    return false;
+  std::string text;
+  PlainFileKind kind = PlainFileKind::kMissing;
+  switch (ReadPlainText(path.c_str(), kManifestSizeLimit, &text, &kind)) {
+    case PlainRead::kRead:
+      break;
+    case PlainRead::kNotPlain:
+      *error = path + ": " + PlainFileKindText(kind) + "; a bundle holds plain files only";
+      return false;
+    case PlainRead::kTooLarge:
+      *error = path + ": is larger than a manifest is (" + ByteCountText(kManifestSizeLimit) +
+               " at most); not a patch bundle";
+      return false;
+    case PlainRead::kUnreadable:
+      *error = path + ": cannot be opened (is " + bundleDir + " a patch bundle?): " +
+               SystemErrorText(LastSystemError());
+      return false;
   }
   if (!ManifestFromJson(text, manifest, error)) {
-    *error = path + ": " + *error;
+    *error = path + ": " + Utf8ToHostText(*error);
     return false;
   }
   return true;
 }
 
-// Every file the manifest lists must have its size and hash; no replacement
-// file may be there that it does not list (the run would take it).
 bool CheckBundleFiles(const std::string& bundleDir, const BundleManifest& manifest,
                       PassProgress* progress, std::string* error) {
-  std::set<std::string> listed;
+  const std::string replacements = JoinPath(bundleDir, kBundleReplacementDir);
+  const PathStatus folder = QueryPath(replacements.c_str());
+  if (folder.exists && !folder.isDirectory) {
+    *error = replacements + ": " + (IsSymbolicLink(replacements.c_str()) ? "is a link" : "is a file") +
+             "; a bundle holds plain files only, in a folder of its own";
+    return false;
+  }
+  std::vector<std::string> listed;
   for (const BundleFile& file : manifest.files) {
     const std::string path = BundlePath(bundleDir, file.path);
-    listed.insert(LeafOf(file.path));
-    const FileDigest found = HashFile(path.c_str(), progress);
-    if (found.stopped) {
-      *error = "interrupted";
+    listed.push_back(LeafOf(file.path));
+    PlainInput in;
+    if (!in.Open(path.c_str())) {
+      if (IsSpecialFile(in.kind())) {
+        *error = path + ": " + PlainFileKindText(in.kind()) + "; a bundle holds plain files only";
+      } else if (in.kind() == PlainFileKind::kMissing) {
+        *error = path + ": is missing from the bundle (a damaged or incomplete download?)";
+      } else {
+        *error = path + ": cannot be opened: " + SystemErrorText(LastSystemError());
+      }
       return false;
     }
-    if (!found.opened) {
-      *error = path + ": is missing from the bundle (a damaged or incomplete download?)";
-      return false;
-    }
-    if (!found.ok) {
-      *error = path + ": could not be read completely";
-      return false;
+    // A file of another size is damaged without reading it.
+    FileDigest found;
+    found.size = in.size();
+    if (found.size == file.size) {
+      found = HashPlainInput(in, progress);
+      if (found.stopped) {
+        *error = "interrupted";
+        return false;
+      }
+      if (!found.ok) {
+        *error = path + ": could not be read completely";
+        return false;
+      }
     }
     if (found.size != file.size || found.hash != file.hash) {
       *error = path + ": is damaged (expected " + SizeAndHashText(file.size, file.hash) + "; found " +
-               SizeAndHashText(found.size, found.hash) + "); download the bundle again";
+               (found.size != file.size ? "size " + std::to_string(found.size)
+                                        : SizeAndHashText(found.size, found.hash)) +
+               "); download the bundle again";
       return false;
     }
   }
-  const std::string replacements = JoinPath(bundleDir, kBundleReplacementDir);
+  // The run takes every replacement file there: each must be listed, by the
+  // system's rule for names.
   bool isDir = false;
   const std::vector<std::string> names = ListDirectory(replacements, &isDir);
   if (isDir) {
     for (const std::string& name : SelectReplacementFiles(replacements, names).staged) {
-      if (listed.count(name) == 0) {
+      bool found = false;
+      for (const std::string& leaf : listed) found = found || SameFileName(name.c_str(), leaf.c_str());
+      if (!found) {
         *error = JoinPath(replacements, name) +
                  ": is not listed in the bundle's manifest; the patch would take it";
         return false;
@@ -178,8 +209,6 @@ bool CheckBundleFiles(const std::string& bundleDir, const BundleManifest& manife
   }
   return true;
 }
-
-}  // namespace
 
 BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
   BundleCreateResult result;
@@ -193,6 +222,7 @@ BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
     result.message = request.source + ": is not a file";
     return result;
   }
+  result.leftovers = LeftoverCleanupText(RemoveLeftovers(FolderOfPath(request.source)));
   CreatedPaths created;
   if (!CreateUserDirectory(dir.c_str())) {
     result.message = dir + ": cannot be created: " + SystemErrorText(LastSystemError());
@@ -298,8 +328,15 @@ BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
   if (!copied.empty() && !manifest.HasReplacements()) RemoveEmptyDirectory(replacements.c_str());
 
   const std::string manifestPath = JoinPath(dir, kManifestFileName);
+  const std::string manifestText = ManifestToJson(manifest);
+  if (manifestText.size() > kManifestSizeLimit) {
+    result.message = manifestPath + ": would be larger than a manifest may be (" +
+                     ByteCountText(kManifestSizeLimit) + "; " +
+                     CountOf(manifest.files.size(), "file", "files") + ")";
+    return result;
+  }
   created.File(manifestPath);
-  if (!WriteTextFile(manifestPath, ManifestToJson(manifest), &result.message)) return result;
+  if (!WriteTextFile(manifestPath, manifestText, &result.message)) return result;
   created.Keep();
   result.ok = true;
   result.message = "bundle " + dir + " written: " + std::to_string(used.size()) +
@@ -310,83 +347,309 @@ BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
   return result;
 }
 
+const char* ApplyOutcomeName(ApplyOutcome outcome) {
+  switch (outcome) {
+    case ApplyOutcome::kPatched:
+      return "patched";
+    case ApplyOutcome::kAlreadyPatched:
+      return "already-patched";
+    case ApplyOutcome::kRefused:
+      return "refused";
+    case ApplyOutcome::kFailed:
+      return "failed";
+    case ApplyOutcome::kInterrupted:
+      break;
+  }
+  return "interrupted";
+}
+
+namespace {
+
+constexpr char kForceRisk[] =
+    "--force patches it all the same, at a risk: the result is then not the bundle's and is "
+    "not checked, and a package patched already gets a second patch on top of the first";
+
+ApplyOutcome OutcomeOf(SafePatchOutcome outcome) {
+  switch (outcome) {
+    case SafePatchOutcome::kPatched:
+      return ApplyOutcome::kPatched;
+    case SafePatchOutcome::kRefused:
+      return ApplyOutcome::kRefused;
+    case SafePatchOutcome::kFailed:
+      return ApplyOutcome::kFailed;
+    case SafePatchOutcome::kInterrupted:
+      break;
+  }
+  return ApplyOutcome::kInterrupted;
+}
+
+// What an undo file is, for a message about it.
+std::string UndoDescription(const UndoHeader& header) {
+  return "restores a package of " + SizeAndHashText(header.originalSize, header.originalHash) +
+         " from one of " + SizeAndHashText(header.patchedSize, header.patchedHash);
+}
+
+// One apply, its steps in order.
+class BundleApply {
+ public:
+  BundleApply(const BundleApplyRequest& request, BundleApplyResult& result)
+      : request_(request), result_(result) {}
+  void Run();
+
+ private:
+  void Refuse(const std::string& message) {
+    result_.outcome = ApplyOutcome::kRefused;
+    result_.message = message + "; nothing was changed";
+  }
+  SafePatchRequest PatchRequest(const std::string& source) const;
+  UndoPatchOptions UndoOptions(const std::string& undoPath, const Hash128* originalHash) const;
+  void Patch(const Hash128& originalHash, bool keepUndo);
+  void Replace(const FoundUndo& old);
+  void Summarise(const SafePatchReport& report);
+
+  const BundleApplyRequest& request_;
+  BundleApplyResult& result_;
+  BundleManifest manifest_;
+  std::string target_;  // the package file (a link at the given path resolved)
+  bool forPackage_ = false;
+};
+
+SafePatchRequest BundleApply::PatchRequest(const std::string& source) const {
+  SafePatchRequest patch;
+  patch.source = source;
+  patch.replacementDir = manifest_.HasReplacements()
+                             ? JoinPath(request_.bundleDir, kBundleReplacementDir)
+                             : std::string();
+  patch.dictionary = manifest_.HasDictionary()
+                         ? JoinPath(request_.bundleDir, kBundleDictionaryName)
+                         : std::string();
+  patch.progress = request_.progress;
+  patch.output = request_.output;
+  return patch;
+}
+
+UndoPatchOptions BundleApply::UndoOptions(const std::string& undoPath,
+                                          const Hash128* originalHash) const {
+  UndoPatchOptions options;
+  options.undoPath = undoPath;
+  options.originalHash = originalHash;
+  options.progress = request_.hashProgress;
+  if (forPackage_) {
+    options.expectedResultHash = &manifest_.resultHash;
+    options.expectedResultSize = manifest_.resultSize;
+  }
+  return options;
+}
+
+void BundleApply::Summarise(const SafePatchReport& report) {
+  result_.report = report;
+  result_.outcome = OutcomeOf(report.outcome);
+  if (result_.outcome != ApplyOutcome::kPatched) {
+    result_.message = report.message;
+    return;
+  }
+  SafePatchReport shown = report;
+  shown.source = target_;
+  shown.givenSource = target_ == request_.package ? std::string() : request_.package;
+  result_.report.source = shown.source;
+  result_.report.givenSource = shown.givenSource;
+  result_.message = SafePatchSummary(shown) + "; undo file " + result_.undoPath +
+                    (result_.keptUndo ? " (kept: it describes this package and bundle)" : "") +
+                    " (" + RestoreHint(request_.package, result_.undoPath) + ")" +
+                    (forPackage_ ? "" : "; forced: the result was not checked against the bundle");
+  if (report.replaced == 0 && report.translated == 0 && report.movies > 0) {
+    result_.message += "; the bundle replaces no sub-file and translates no subtitle: it only "
+                       "rebuilds the subtitle chunks of " +
+                       CountOf(report.movies, "movie", "movies") +
+                       " (no record of its dictionary matches their texts)";
+  }
+}
+
+// The usual patch; keepUndo: the undo file at the undo path describes this
+// patch already, so the one the run writes goes to a scratch name and is
+// removed again.
+void BundleApply::Patch(const Hash128& originalHash, bool keepUndo) {
+  const std::string undoPath =
+      keepUndo ? ScratchPathBeside(result_.undoPath, "tmp") : result_.undoPath;
+  if (undoPath.empty()) return Refuse(result_.undoPath + ": no file can be created beside it");
+  const SafePatchReport report =
+      RunPatchWithUndo(PatchRequest(request_.package), UndoOptions(undoPath, &originalHash));
+  if (keepUndo) RemoveFile(undoPath.c_str());
+  result_.keptUndo = keepUndo;
+  Summarise(report);
+}
+
+// Restores with the old undo file and patches, as one step: the original
+// is rebuilt beside the package, patched there, and moved over the package;
+// the new undo file waits under a name of its own until then.
+void BundleApply::Replace(const FoundUndo& old) {
+  result_.replacedUndo = old.path;
+  std::string error = CheckFreeSpace(FolderOfPath(target_),
+                                     old.header.originalSize + manifest_.resultSize);
+  if (!error.empty()) return Refuse(error);
+  std::string original;
+  const RestoreResult rebuilt = RebuildOriginal(target_, old.path, &original, request_.hashProgress);
+  if (rebuilt.status != RestoreStatus::kRestored) {
+    result_.outcome = rebuilt.status == RestoreStatus::kStopped ? ApplyOutcome::kInterrupted
+                                                                : ApplyOutcome::kRefused;
+    result_.message = rebuilt.message;
+    return;
+  }
+  const std::string pending = ScratchPathBeside(result_.undoPath, "undo");
+  const SafePatchReport report = RunPatchWithUndo(
+      PatchRequest(original), UndoOptions(pending, &old.header.originalHash));
+  if (report.outcome != SafePatchOutcome::kPatched) {
+    RemoveFile(original.c_str());
+    SafePatchReport shown = report;
+    shown.message = report.message;
+    const size_t at = shown.message.find(original);
+    if (at != std::string::npos) shown.message.replace(at, original.size(), request_.package);
+    return Summarise(shown);
+  }
+  if (!RenameOver(original.c_str(), target_.c_str())) {
+    const std::string system = SystemErrorText(LastSystemError());
+    RemoveFile(original.c_str());
+    RemoveFile(pending.c_str());
+    result_.outcome = ApplyOutcome::kFailed;
+    result_.message = target_ + ": the patched package could not replace it: " + system +
+                      "; it is unchanged";
+    return;
+  }
+  if (!RenameOver(pending.c_str(), result_.undoPath.c_str())) {
+    // The package is the new result; its undo file stays under the name it
+    // was written to.
+    result_.undoPath = pending;
+  }
+  Summarise(report);
+  result_.message += "; replaced the patch " + old.path + " restored";
+}
+
+void BundleApply::Run() {
+  std::string resolved;
+  target_ = request_.package;
+  if (IsSymbolicLink(request_.package.c_str()) &&
+      ResolveFinalPath(request_.package.c_str(), &resolved)) {
+    target_ = resolved;
+  }
+  result_.undoPath = request_.undoPath.empty() ? request_.package + ".undo" : request_.undoPath;
+  LeftoverCleanup cleanup = RemoveLeftovers(FolderOfPath(target_));
+  if (FolderOfPath(result_.undoPath) != FolderOfPath(target_)) {
+    const LeftoverCleanup beside = RemoveLeftovers(FolderOfPath(result_.undoPath));
+    cleanup.removed.insert(cleanup.removed.end(), beside.removed.begin(), beside.removed.end());
+    cleanup.kept.insert(cleanup.kept.end(), beside.kept.begin(), beside.kept.end());
+    cleanup.failed.insert(cleanup.failed.end(), beside.failed.begin(), beside.failed.end());
+    cleanup.freedBytes += beside.freedBytes;
+  }
+  result_.leftovers = LeftoverCleanupText(cleanup);
+
+  std::string error;
+  if (!ReadBundleManifest(request_.bundleDir, &manifest_, &error) ||
+      !CheckBundleFiles(request_.bundleDir, manifest_, request_.hashProgress, &error)) {
+    return Refuse(error);
+  }
+  const PathStatus status = QueryPath(target_.c_str(), true);
+  if (!status.isRegular) {
+    return Refuse(request_.package + ": " +
+                  (status.exists ? std::string("is not a file")
+                                 : "cannot be found: " + SystemErrorText(status.error)));
+  }
+  const FileDigest found = HashFile(target_.c_str(), request_.hashProgress);
+  if (found.stopped) {
+    result_.outcome = ApplyOutcome::kInterrupted;
+    result_.message = "interrupted; " + request_.package + " is unchanged";
+    return;
+  }
+  if (!found.ok) return Refuse(request_.package + ": could not be read completely");
+  SettlePendingUndoFiles(target_, found.size, found.hash);
+  const std::vector<FoundUndo> undoFiles = FindUndoFiles(request_.package, result_.undoPath);
+  if (found.size == manifest_.resultSize && found.hash == manifest_.resultHash) {
+    result_.outcome = ApplyOutcome::kAlreadyPatched;
+    const FoundUndo* undo = UndoRestoring(undoFiles, found.size, found.hash);
+    result_.undoPath = undo != nullptr ? undo->path : std::string();
+    result_.message = request_.package + ": already patched with this bundle; nothing was changed" +
+                      (undo != nullptr ? " (" + RestoreHint(request_.package, undo->path) + ")"
+                                       : std::string());
+    return;
+  }
+  forPackage_ = found.size == manifest_.packageSize && found.hash == manifest_.packageHash;
+  const FoundUndo* restoring = UndoRestoring(undoFiles, found.size, found.hash);
+  if (!forPackage_ && restoring != nullptr && !request_.force) {
+    const bool forOriginal = restoring->header.originalSize == manifest_.packageSize &&
+                             restoring->header.originalHash == manifest_.packageHash;
+    if (!request_.replace) {
+      return Refuse(request_.package + ": is patched already (" +
+                    SizeAndHashText(found.size, found.hash) + "), and " + restoring->path +
+                    " restores it" +
+                    (forOriginal ? " to the package this bundle is for; restore it and apply "
+                                   "this bundle in one safe step: " +
+                                       ApplyCommand(request_.bundleDir, request_.package, "--replace")
+                                 : " to " + SizeAndHashText(restoring->header.originalSize,
+                                                            restoring->header.originalHash) +
+                                       ", which is not the package this bundle is for (" +
+                                       SizeAndHashText(manifest_.packageSize, manifest_.packageHash) +
+                                       "); the game has updated or the files are damaged: verify "
+                                       "them in the launcher, then apply"));
+    }
+    if (!forOriginal) {
+      return Refuse(restoring->path + ": " + UndoDescription(restoring->header) +
+                    ", not to the package this bundle is for (" +
+                    SizeAndHashText(manifest_.packageSize, manifest_.packageHash) +
+                    "); verify the game files in the launcher, then apply");
+    }
+    forPackage_ = true;
+    if (restoring->path != result_.undoPath && QueryPath(result_.undoPath.c_str()).exists) {
+      return Refuse(result_.undoPath + ": exists already and is not the undo file " +
+                    restoring->path + " that --replace replaces; name another with --undo");
+    }
+    return Replace(*restoring);
+  }
+  if (request_.replace) {
+    return Refuse(request_.package + ": --replace restores a package that another patch made, "
+                  "with the undo file beside it, but " +
+                  (forPackage_ ? std::string("it is the original this bundle is for already "
+                                             "(apply it without --replace)")
+                               : std::string("no undo file beside it restores it")));
+  }
+  if (!forPackage_ && !request_.force) {
+    return Refuse(request_.package + ": the patch was made for another version of " +
+                  Utf8ToHostText(ShownText(manifest_.packageName)) + " (expected " +
+                  SizeAndHashText(manifest_.packageSize, manifest_.packageHash) + "; found " +
+                  SizeAndHashText(found.size, found.hash) +
+                  "): the game has updated or its files are damaged: verify them in the "
+                  "launcher, then apply again (" + kForceRisk + ")");
+  }
+  // An undo file there already: the same file when it describes this patch.
+  bool keepUndo = false;
+  if (QueryPath(result_.undoPath.c_str()).exists) {
+    UndoFile existing;
+    const UndoFault fault = ReadUndoFile(result_.undoPath.c_str(), true, &existing,
+                                         request_.hashProgress);
+    if (fault == UndoFault::kStopped) {
+      result_.outcome = ApplyOutcome::kInterrupted;
+      result_.message = "interrupted; " + request_.package + " is unchanged";
+      return;
+    }
+    const UndoHeader& h = existing.header;
+    keepUndo = fault == UndoFault::kNone && forPackage_ && h.originalSize == found.size &&
+               h.originalHash == found.hash && h.patchedSize == manifest_.resultSize &&
+               h.patchedHash == manifest_.resultHash;
+    if (!keepUndo) {
+      return Refuse(result_.undoPath + ": exists already and " +
+                    (fault == UndoFault::kNone ? UndoDescription(h)
+                                               : std::string(UndoFaultText(fault))) +
+                    "; an undo file is never overwritten (name another with --undo)");
+    }
+  } else if (!(error = CheckUndoPath(result_.undoPath)).empty()) {
+    return Refuse(error);
+  }
+  Patch(found.hash, keepUndo);
+}
+
+}  // namespace
+
 BundleApplyResult ApplyBundle(const BundleApplyRequest& request) {
   BundleApplyResult result;
-  BundleManifest manifest;
-  if (!ReadManifest(request.bundleDir, &manifest, &result.message) ||
-      !CheckBundleFiles(request.bundleDir, manifest, request.hashProgress, &result.message)) {
-    result.message += "; nothing was changed";
-    return result;
-  }
-  const PathStatus status = QueryPath(request.package.c_str(), true);
-  if (!status.isRegular) {
-    result.message = request.package + ": " +
-                     (status.exists ? std::string("is not a file")
-                                    : "cannot be found: " + SystemErrorText(status.error)) +
-                     "; nothing was changed";
-    return result;
-  }
-  const FileDigest found = HashFile(request.package.c_str(), request.hashProgress);
-  if (!found.ok) {
-    result.message = request.package + ": could not be read completely; nothing was changed";
-    return result;
-  }
-  if (found.size == manifest.resultSize && found.hash == manifest.resultHash) {
-    result.outcome = ApplyOutcome::kAlreadyPatched;
-    result.message = request.package + ": already patched with this bundle; nothing was changed";
-    return result;
-  }
-  const bool forPackage = found.size == manifest.packageSize && found.hash == manifest.packageHash;
-  if (!forPackage && !request.force) {
-    result.message = request.package + ": the patch was made for another version of " +
-                     manifest.packageName + " (expected " +
-                     SizeAndHashText(manifest.packageSize, manifest.packageHash) + "; found " +
-                     SizeAndHashText(found.size, found.hash) +
-                     "); nothing was changed (--force patches it all the same)";
-    return result;
-  }
-  result.undoPath = request.undoPath.empty() ? request.package + ".undo" : request.undoPath;
-  const std::string undoProblem = CheckUndoPath(result.undoPath);
-  if (!undoProblem.empty()) {
-    result.message = undoProblem + "; nothing was changed";
-    return result;
-  }
-
-  SafePatchRequest patch;
-  patch.source = request.package;
-  patch.replacementDir =
-      manifest.HasReplacements() ? JoinPath(request.bundleDir, kBundleReplacementDir) : std::string();
-  patch.dictionary =
-      manifest.HasDictionary() ? JoinPath(request.bundleDir, kBundleDictionaryName) : std::string();
-  patch.progress = request.progress;
-  patch.output = request.output;
-  UndoPatchOptions options;
-  options.undoPath = result.undoPath;
-  options.originalHash = &found.hash;
-  options.progress = request.hashProgress;
-  if (forPackage) {
-    options.expectedResultHash = &manifest.resultHash;
-    options.expectedResultSize = manifest.resultSize;
-  }
-  const SafePatchReport report = RunPatchWithUndo(patch, options);
-  switch (report.outcome) {
-    case SafePatchOutcome::kPatched:
-      result.outcome = ApplyOutcome::kPatched;
-      result.message = SafePatchSummary(report) + "; undo file " + result.undoPath + " (" +
-                       RestoreHint(request.package, result.undoPath) + ")" +
-                       (forPackage ? "" : "; forced: the result was not checked against the bundle");
-      return result;
-    case SafePatchOutcome::kRefused:
-      result.outcome = ApplyOutcome::kRefused;
-      break;
-    case SafePatchOutcome::kFailed:
-      result.outcome = ApplyOutcome::kFailed;
-      break;
-    case SafePatchOutcome::kInterrupted:
-      result.outcome = ApplyOutcome::kInterrupted;
-      break;
-  }
-  result.message = report.message;
+  BundleApply(request, result).Run();
   return result;
 }
 

@@ -1,7 +1,12 @@
 #include "tools/bundle/BundleManifest.h"
 
+#include <cstring>
+#include <set>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
+#include "tools/base/ShownText.h"
 #include "tools/package/PatchPlan.h"
 
 namespace vemtra {
@@ -53,6 +58,60 @@ bool ReadSizeAndHash(const json& object, const char* what, uint64_t* size, Hash1
   return true;
 }
 
+// "line L, column C" of the byte at offset (0-based) of text.
+std::string LineAndColumn(const std::string& text, size_t offset) {
+  size_t line = 1;
+  size_t column = 1;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The offset of the first bracket that opens level kManifestDepthLimit + 1,
+// outside strings; npos when the text nests no deeper. Run before the
+// parse, so that its memory stays bounded by the text's size.
+size_t TooDeepAt(const std::string& text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kManifestDepthLimit) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
+// What a bundle path names to the run: the entry and kind of a replacement
+// file (where names ignore case, two spellings are one file to it), or the
+// dictionary.
+std::pair<uint64_t, int> FileKey(const std::string& path) {
+  if (path == kBundleDictionaryName) return {~uint64_t{0}, 0};
+  uint32_t index = 0;
+  ReplacementKind kind = ReplacementKind::kPlain;
+  ParseReplacementLeafName(path.substr(std::strlen(kBundleReplacementDir) + 1), &index, &kind);
+  return {index, static_cast<int>(kind)};
+}
+
+// A quote of the manifest's text for a message.
+std::string Quoted(const std::string& text) { return "\"" + ShownText(text) + "\""; }
+
 }  // namespace
 
 bool BundleManifest::HasDictionary() const {
@@ -70,12 +129,16 @@ bool BundleManifest::HasReplacements() const {
 }
 
 bool IsBundleFilePath(const std::string& path) {
+  for (const char c : path) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '\\') return false;
+  }
   if (path == kBundleDictionaryName) return true;
   const std::string prefix = std::string(kBundleReplacementDir) + "/";
   if (path.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::string leaf = path.substr(prefix.size());
   uint32_t index = 0;
   ReplacementKind kind;
-  return ParseReplacementLeafName(path.substr(prefix.size()), &index, &kind);
+  return leaf.find('/') == std::string::npos && ParseReplacementLeafName(leaf, &index, &kind);
 }
 
 bool IsGamePackagePath(const std::string& path) {
@@ -113,16 +176,33 @@ std::string ManifestToJson(const BundleManifest& manifest) {
 }
 
 bool ManifestFromJson(const std::string& text, BundleManifest* manifest, std::string* error) {
-  const json document = json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_object()) {
-    *error = "is not a JSON object";
+  const size_t deep = TooDeepAt(text);
+  if (deep != std::string::npos) {
+    *error = "nests deeper than a manifest does (" + std::to_string(kManifestDepthLimit) +
+             " levels) at " + LineAndColumn(text, deep);
+    return false;
+  }
+  json document;
+  try {
+    document = json::parse(text);
+  } catch (const json::parse_error& fault) {
+    // The library's text after its own position ("...: syntax error ...").
+    std::string what = fault.what();
+    const size_t colon = what.find(": ", what.find("column"));
+    what = colon == std::string::npos ? std::string("not JSON") : what.substr(colon + 2);
+    *error = "is not valid JSON at " + LineAndColumn(text, fault.byte > 0 ? fault.byte - 1 : 0) +
+             ": " + ShownText(what);
+    return false;
+  }
+  if (!document.is_object()) {
+    *error = "is JSON but not an object";
     return false;
   }
   const json* format = nullptr;
   const json* version = nullptr;
   if (!Member(document, "format", json::value_t::string, &format, error)) return false;
   if (format->get<std::string>() != kBundleFormatName) {
-    *error = "is not a patch bundle manifest (format \"" + format->get<std::string>() + "\")";
+    *error = "is not a patch bundle manifest (format " + Quoted(format->get<std::string>()) + ")";
     return false;
   }
   if (!Member(document, "version", json::value_t::number_unsigned, &version, error)) return false;
@@ -154,13 +234,13 @@ bool ManifestFromJson(const std::string& text, BundleManifest* manifest, std::st
     return false;
   }
   read.packageName = name->get<std::string>();
-  const auto path = package->find("path");
-  if (path != package->end()) {
-    if (!path->is_string() || !IsGamePackagePath(path->get<std::string>())) {
+  const auto packagePath = package->find("path");
+  if (packagePath != package->end()) {
+    if (!packagePath->is_string() || !IsGamePackagePath(packagePath->get<std::string>())) {
       *error = "package: \"path\" is not a path inside the game's folder";
       return false;
     }
-    read.packagePath = path->get<std::string>();
+    read.packagePath = packagePath->get<std::string>();
   }
   const auto steamApp = package->find("steam_app");
   if (steamApp != package->end()) {
@@ -171,6 +251,7 @@ bool ManifestFromJson(const std::string& text, BundleManifest* manifest, std::st
     }
     read.steamApp = static_cast<uint32_t>(steamApp->get<uint64_t>());
   }
+  std::set<std::pair<uint64_t, int>> keys;
   for (const json& entry : *files) {
     BundleFile file;
     const json* path = nullptr;
@@ -180,14 +261,12 @@ bool ManifestFromJson(const std::string& text, BundleManifest* manifest, std::st
     }
     file.path = path->get<std::string>();
     if (!IsBundleFilePath(file.path)) {
-      *error = "files: \"" + file.path + "\" is not a file a bundle holds";
+      *error = "files: " + Quoted(file.path) + " is not a file a bundle holds";
       return false;
     }
-    for (const BundleFile& seen : read.files) {
-      if (seen.path == file.path) {
-        *error = "files: \"" + file.path + "\" is listed twice";
-        return false;
-      }
+    if (!keys.insert(FileKey(file.path)).second) {
+      *error = "files: " + Quoted(file.path) + " is listed twice";
+      return false;
     }
     if (!ReadSizeAndHash(entry, file.path.c_str(), &file.size, &file.hash, error)) return false;
     read.files.push_back(file);

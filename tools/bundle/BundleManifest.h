@@ -16,6 +16,13 @@
 //   }
 // Paths use "/"; a file is either "dictionary.txt" or "replacements/" and a
 // replacement file name, so that a manifest cannot point outside its folder.
+// A path is compared as the whole string: a NUL or another control
+// character in it refuses the manifest.
+//
+// A manifest is someone else's file: it is read only up to
+// kManifestSizeLimit bytes and kManifestDepthLimit levels of nesting, and
+// its texts (title, notes, the package's name) are shown only through
+// ShownText.
 // The package's "path" (where it lies inside the game's folder, "/" between
 // folders, never leaving it) and "steam_app" (the game's Steam app id) are
 // optional; they tell the player's patcher where to look for the package.
@@ -35,6 +42,10 @@ constexpr char kBundleFormatName[] = "rpkgpatch-bundle";
 constexpr int kBundleFormatVersion = 1;
 constexpr char kBundleReplacementDir[] = "replacements";
 constexpr char kBundleDictionaryName[] = "dictionary.txt";
+// A manifest of about 8,000 files fits; anything larger is not a manifest.
+constexpr uint64_t kManifestSizeLimit = 1u << 20;
+// The schema nests three levels (the document, the list of files, a file).
+constexpr int kManifestDepthLimit = 8;
 
 struct BundleFile {
   std::string path;  // relative to the bundle folder, with "/"
@@ -63,9 +74,11 @@ struct BundleManifest {
 // become U+FFFD), ending in a line feed.
 std::string ManifestToJson(const BundleManifest& manifest);
 
-// Reads a manifest; false with the reason in *error for text that is not
-// JSON, another format or version, a missing or mistyped member, a hash
-// that is not 32 hex digits, or a file path outside the bundle's layout.
+// Reads a manifest; false with the reason in *error (UTF-8, its quotes of
+// the text made safe to show) for text that is not JSON (with the line and
+// column), nests deeper than kManifestDepthLimit, another format or
+// version, a missing or mistyped member, a hash that is not 32 hex digits,
+// or a file path outside the bundle's layout.
 bool ManifestFromJson(const std::string& text, BundleManifest* manifest, std::string* error);
 
 // Whether path may be a package's "path": relative, "/" between non-empty

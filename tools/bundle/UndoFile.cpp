@@ -5,9 +5,13 @@
 
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
+#include "patch/FileIdentity.h"
 #include "patch/UsmChunk.h"
 #include "platform/HostSystem.h"
+#include "tools/base/PlainFiles.h"
 #include "tools/base/ToolFile.h"
+#include "tools/safety/HostChecks.h"
+#include "tools/safety/Leftovers.h"
 #include "util/ByteBuffer.h"
 #include "util/Coding.h"
 
@@ -269,71 +273,178 @@ UndoFault DecodeUndoHeader(const uint8_t* bytes, uint64_t fileSize, UndoHeader* 
   return UndoFault::kNone;
 }
 
-UndoFault DecodeUndoPieces(const uint8_t* bytes, const UndoHeader& header,
-                           std::vector<UndoPiece>* pieces) {
-  pieces->clear();
-  pieces->reserve(static_cast<size_t>(header.pieceCount));
-  uint64_t total = 0;
-  uint64_t stored = 0;
-  for (uint64_t i = 0; i < header.pieceCount; ++i) {
-    const uint8_t* p = bytes + i * kUndoPieceSize;
-    const uint32_t kind = LoadLE32(p + kUndoPieceKindOffset);
-    const UndoPiece piece{static_cast<UndoPieceKind>(kind), LoadLE64(p + kUndoPieceOffsetOffset),
-                          LoadLE64(p + kUndoPieceLengthOffset)};
-    if (LoadLE32(p + kUndoPieceReservedOffset) != 0 || piece.length == 0 ||
-        piece.length > header.originalSize - total) {
-      return UndoFault::kPiecesDamaged;
-    }
-    if (piece.kind == UndoPieceKind::kCopy) {
-      if (piece.offset > header.patchedSize || piece.length > header.patchedSize - piece.offset) {
-        return UndoFault::kPiecesDamaged;
-      }
-    } else if (piece.kind == UndoPieceKind::kStored) {
-      if (piece.offset != stored || piece.length > header.storedLength - stored) {
-        return UndoFault::kPiecesDamaged;
-      }
-      stored += piece.length;
-    } else {
-      return UndoFault::kPiecesDamaged;
-    }
-    total += piece.length;
-    pieces->push_back(piece);
+UndoFault UndoPieceCheck::Next(const uint8_t* p, UndoPiece* piece) {
+  const uint32_t kind = LoadLE32(p + kUndoPieceKindOffset);
+  *piece = UndoPiece{static_cast<UndoPieceKind>(kind), LoadLE64(p + kUndoPieceOffsetOffset),
+                     LoadLE64(p + kUndoPieceLengthOffset)};
+  if (LoadLE32(p + kUndoPieceReservedOffset) != 0 || piece->length == 0 ||
+      piece->length > header_.originalSize - total_) {
+    return UndoFault::kPiecesDamaged;
   }
-  if (total != header.originalSize || stored != header.storedLength) return UndoFault::kPiecesDamaged;
+  if (piece->kind == UndoPieceKind::kCopy) {
+    if (piece->offset < copiedEnd_ || piece->offset > header_.patchedSize ||
+        piece->length > header_.patchedSize - piece->offset) {
+      return UndoFault::kPiecesDamaged;
+    }
+    copiedEnd_ = piece->offset + piece->length;
+  } else if (piece->kind == UndoPieceKind::kStored) {
+    if (piece->offset != stored_ || piece->length > header_.storedLength - stored_) {
+      return UndoFault::kPiecesDamaged;
+    }
+    stored_ += piece->length;
+  } else {
+    return UndoFault::kPiecesDamaged;
+  }
+  total_ += piece->length;
   return UndoFault::kNone;
 }
 
-UndoFault ReadUndoFile(const char* path, bool checkBody, UndoFile* undo, PassProgress* progress) {
-  InputFile file;
-  if (!file.Open(path)) return UndoFault::kUnreadable;
+UndoFault UndoPieceCheck::Finish() const {
+  return total_ == header_.originalSize && stored_ == header_.storedLength
+             ? UndoFault::kNone
+             : UndoFault::kPiecesDamaged;
+}
+
+UndoFault DecodeUndoPieces(const uint8_t* bytes, const UndoHeader& header,
+                           std::vector<UndoPiece>* pieces) {
+  pieces->clear();
+  UndoPieceCheck check(header);
+  for (uint64_t i = 0; i < header.pieceCount; ++i) {
+    UndoPiece piece;
+    const UndoFault fault = check.Next(bytes + i * kUndoPieceSize, &piece);
+    if (fault != UndoFault::kNone) return fault;
+    pieces->push_back(piece);
+  }
+  return check.Finish();
+}
+
+namespace {
+
+// Reads the table of pieces of an open undo file a window at a time, each
+// piece checked as it comes; the table's bytes go to tableHash when given.
+class UndoPieceReader {
+ public:
+  UndoPieceReader(PlainInput& file, const UndoHeader& header, StreamHasher* tableHash)
+      : file_(file), header_(header), check_(header), tableHash_(tableHash),
+        window_(kWindowPieces * kUndoPieceSize) {}
+
+  // The next piece; false after the last one or on a fault (fault() tells).
+  bool Next(UndoPiece* piece) {
+    if (fault_ != UndoFault::kNone) return false;
+    if (next_ == header_.pieceCount) {
+      fault_ = check_.Finish();
+      return false;
+    }
+    if (at_ == inWindow_) {
+      const uint64_t left = header_.pieceCount - next_;
+      inWindow_ = static_cast<uint32_t>(std::min<uint64_t>(left, kWindowPieces));
+      at_ = 0;
+      if (!file_.ReadAt(kUndoHeaderSize + next_ * kUndoPieceSize, window_.data(),
+                        inWindow_ * kUndoPieceSize)) {
+        fault_ = UndoFault::kUnreadable;
+        return false;
+      }
+      if (tableHash_ != nullptr) tableHash_->Update(window_.data(), inWindow_ * kUndoPieceSize);
+    }
+    fault_ = check_.Next(window_.data() + at_ * kUndoPieceSize, piece);
+    ++at_;
+    ++next_;
+    return fault_ == UndoFault::kNone;
+  }
+  UndoFault fault() const { return fault_; }
+
+ private:
+  static constexpr uint32_t kWindowPieces = kToolWindowSize / kUndoPieceSize;
+  PlainInput& file_;
+  const UndoHeader& header_;
+  UndoPieceCheck check_;
+  StreamHasher* tableHash_;
+  std::vector<uint8_t> window_;
+  uint32_t inWindow_ = 0;
+  uint32_t at_ = 0;
+  uint64_t next_ = 0;
+  UndoFault fault_ = UndoFault::kNone;
+};
+
+// Opens an undo file without ever blocking: a FIFO or device is refused; a
+// link is followed once, to a file that must be a regular file itself.
+bool OpenUndoFile(const char* path, PlainInput& file) {
+  if (file.Open(path)) return true;
+  std::string resolved;
+  return file.kind() == PlainFileKind::kLink && ResolveFinalPath(path, &resolved) &&
+         file.Open(resolved.c_str());
+}
+
+// Reads the header of an open undo file.
+UndoFault ReadUndoHeader(PlainInput& file, UndoHeader* header) {
   uint8_t head[kUndoHeaderSize] = {};
   if (file.size() < kUndoHeaderSize) return UndoFault::kNotUndoFile;
   if (!file.ReadAt(0, head, kUndoHeaderSize)) return UndoFault::kUnreadable;
-  UndoFault fault = DecodeUndoHeader(head, file.size(), &undo->header);
-  if (fault != UndoFault::kNone) return fault;
-  // The count is bounded by the file's size, so this allocation is too.
-  std::vector<uint8_t> table(static_cast<size_t>(undo->header.pieceCount * kUndoPieceSize));
-  uint64_t offset = kUndoHeaderSize;
-  for (size_t done = 0; done < table.size();) {
-    const uint32_t n = static_cast<uint32_t>(std::min<size_t>(table.size() - done, kToolWindowSize));
-    if (!file.ReadAt(offset, table.data() + done, n)) return UndoFault::kUnreadable;
+  return DecodeUndoHeader(head, file.size(), header);
+}
+
+// Checks the pieces and the body hash of an open undo file whose header
+// was read, in one pass.
+UndoFault CheckUndoBody(PlainInput& file, const UndoHeader& header, PassProgress* progress) {
+  StreamHasher body;
+  UndoPieceReader pieces(file, header, &body);
+  UndoPiece piece;
+  while (pieces.Next(&piece)) {
+  }
+  if (pieces.fault() != UndoFault::kNone) return pieces.fault();
+  std::vector<uint8_t> window(kToolWindowSize);
+  PartProgress part(progress, header.storedLength);
+  uint64_t done = 0;
+  for (uint64_t at = kUndoHeaderSize + header.pieceCount * kUndoPieceSize; at < file.size();) {
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(file.size() - at, window.size()));
+    if (!file.ReadAt(at, window.data(), n)) return UndoFault::kUnreadable;
+    body.Update(window.data(), n);
+    at += n;
     done += n;
-    offset += n;
+    if (!part.Advance(done, 0)) return UndoFault::kStopped;
   }
-  fault = DecodeUndoPieces(table.data(), undo->header, &undo->pieces);
-  if (fault != UndoFault::kNone) return fault;
-  if (checkBody) {
-    StreamHasher body;
-    body.Update(table.data(), table.size());
-    std::vector<uint8_t> window(kToolWindowSize);
-    PartProgress part(progress, undo->header.storedLength);
-    uint64_t done = 0;
-    if (!HashRange(file, offset, file.size(), window, body, nullptr, part, &done)) {
-      return part.stopped() ? UndoFault::kStopped : UndoFault::kUnreadable;
+  return body.Digest() == header.bodyHash ? UndoFault::kNone : UndoFault::kBodyDamaged;
+}
+
+}  // namespace
+
+UndoFault ReadUndoFile(const char* path, bool checkBody, UndoFile* undo, PassProgress* progress) {
+  PlainInput file;
+  if (!OpenUndoFile(path, file)) return UndoFault::kUnreadable;
+  const UndoFault fault = ReadUndoHeader(file, &undo->header);
+  if (fault != UndoFault::kNone || !checkBody) return fault;
+  return CheckUndoBody(file, undo->header, progress);
+}
+
+uint64_t UndoFileSizeBound(const char* originalPath, const PatchPlan& plan, TBCStringDict* dict) {
+  uint64_t pieces = 1;
+  uint64_t stored = plan.entries.empty() ? plan.sourceSize : plan.entries[0].sourceOffset;
+  for (uint32_t i = 0; i < plan.entries.size(); ++i) {
+    const PlannedEntry& entry = plan.entries[i];
+    switch (entry.action) {
+      case PlannedAction::kEmpty:
+        break;
+      case PlannedAction::kCopied:
+        ++pieces;
+        break;
+      case PlannedAction::kReplaced:
+        ++pieces;
+        stored += entry.length;
+        break;
+      case PlannedAction::kMovie: {
+        std::vector<RewrittenChunk> chunks;
+        ByteBuffer window(0);
+        if (WalkMovieSubtitles(i, MovieInFile(originalPath, entry.sourceOffset, entry.length, window),
+                               dict, CollectRewritten, &chunks, nullptr) != TransferStatus::kOk) {
+          return UINT64_MAX;
+        }
+        pieces += 1 + 2 * uint64_t{chunks.size()};
+        for (const RewrittenChunk& chunk : chunks) stored += usm::kHeadSize + uint64_t{chunk.size};
+        break;
+      }
     }
-    if (body.Digest() != undo->header.bodyHash) return UndoFault::kBodyDamaged;
   }
-  return UndoFault::kNone;
+  return kUndoHeaderSize + pieces * kUndoPieceSize + stored;
 }
 
 UndoWriteResult WriteUndoFile(const std::string& undoPath, const UndoSources& sources,
@@ -365,7 +476,7 @@ UndoWriteResult WriteUndoFile(const std::string& undoPath, const UndoSources& so
   }
   const std::vector<uint8_t> table = EncodePieces(encoded);
 
-  const std::string temporary = UnusedPathBeside(undoPath, "tmp");
+  const std::string temporary = ScratchPathBeside(undoPath, "tmp");
   OutputFile out;
   if (temporary.empty() || !out.Create(temporary)) {
     result.error = undoPath + ": no file can be created beside it: " + SystemError();
@@ -471,28 +582,33 @@ UndoWriteResult WriteUndoFile(const std::string& undoPath, const UndoSources& so
   return result;
 }
 
-RestoreResult RestorePackage(const std::string& packagePath, const std::string& undoPath,
-                             PassProgress* progress) {
+RestoreResult RebuildOriginal(const std::string& packagePath, const std::string& undoPath,
+                              std::string* rebuiltPath, PassProgress* progress) {
   RestoreResult result;
   result.status = RestoreStatus::kRefused;
-  UndoFile undo;
-  const UndoFault fault = ReadUndoFile(undoPath.c_str(), true, &undo, progress);
-  if (fault == UndoFault::kStopped) {
+  result.package = packagePath;
+  const auto stopped = [&]() -> RestoreResult& {
     result.status = RestoreStatus::kStopped;
     result.message = "interrupted; " + packagePath + " is unchanged";
     return result;
+  };
+  PlainInput undoFile;
+  UndoFault fault = OpenUndoFile(undoPath.c_str(), undoFile) ? UndoFault::kNone : UndoFault::kUnreadable;
+  if (fault == UndoFault::kUnreadable && IsSpecialFile(undoFile.kind())) {
+    result.message = undoPath + ": " + PlainFileKindText(undoFile.kind()) +
+                     ", not an undo file; the package is unchanged";
+    return result;
   }
+  if (fault == UndoFault::kNone) fault = ReadUndoHeader(undoFile, &result.header);
+  if (fault == UndoFault::kNone) fault = CheckUndoBody(undoFile, result.header, progress);
+  if (fault == UndoFault::kStopped) return stopped();
   if (fault != UndoFault::kNone) {
     result.message = undoPath + ": " + UndoFaultText(fault) + "; the package is unchanged";
     return result;
   }
-  const UndoHeader& header = undo.header;
+  const UndoHeader& header = result.header;
   const FileDigest found = HashFile(packagePath.c_str(), progress);
-  if (found.stopped) {
-    result.status = RestoreStatus::kStopped;
-    result.message = "interrupted; " + packagePath + " is unchanged";
-    return result;
-  }
+  if (found.stopped) return stopped();
   if (!found.ok) {
     result.message = packagePath + (found.opened ? ": could not be read completely"
                                                  : ": cannot be opened as a file");
@@ -509,13 +625,24 @@ RestoreResult RestorePackage(const std::string& packagePath, const std::string& 
                      SizeAndHashText(found.size, found.hash) + "); the package is unchanged";
     return result;
   }
-
   if (QueryPath(packagePath.c_str(), true).readOnly) {
     result.message = packagePath + ": is read-only, so it cannot be replaced; it is unchanged";
     return result;
   }
+  const std::string folder = FolderOfPath(packagePath);
+  const std::string space = CheckFreeSpace(folder, header.originalSize);
+  if (!space.empty()) {
+    result.message = space + "; the package is unchanged";
+    return result;
+  }
+  FileKeeping keeping;
+  if (!ReadFileKeeping(packagePath.c_str(), &keeping)) {
+    result.message = packagePath + ": cannot be read: " + SystemError() + "; it is unchanged";
+    return result;
+  }
+
   result.status = RestoreStatus::kFailed;
-  const std::string temporary = UnusedPathBeside(packagePath, "restore");
+  const std::string temporary = ScratchPathBeside(packagePath, "restore");
   OutputFile out;
   if (temporary.empty() || !out.Create(temporary)) {
     result.message = packagePath + ": no temporary file can be created beside it: " + SystemError() +
@@ -530,30 +657,27 @@ RestoreResult RestorePackage(const std::string& packagePath, const std::string& 
   bool written = true;
   {
     InputFile package;
-    InputFile undoFile;
-    read = package.Open(packagePath.c_str()) && undoFile.Open(undoPath.c_str());
-    for (const UndoPiece& piece : undo.pieces) {
-      InputFile& from = piece.kind == UndoPieceKind::kCopy ? package : undoFile;
-      uint64_t at = piece.kind == UndoPieceKind::kCopy ? piece.offset : dataStart + piece.offset;
-      for (uint64_t left = piece.length; left > 0 && read && written;) {
+    read = package.Open(packagePath.c_str());
+    UndoPieceReader pieces(undoFile, header, nullptr);
+    UndoPiece piece;
+    while (read && written && !part.stopped() && pieces.Next(&piece)) {
+      const bool copy = piece.kind == UndoPieceKind::kCopy;
+      uint64_t at = copy ? piece.offset : dataStart + piece.offset;
+      for (uint64_t left = piece.length; left > 0;) {
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(left, window.size()));
-        read = from.ReadAt(at, window.data(), n);
+        read = copy ? package.ReadAt(at, window.data(), n) : undoFile.ReadAt(at, window.data(), n);
         if (!read) break;
         written = out.Write(window.data(), n);
+        if (!written) break;
         rebuilt.Update(window.data(), n);
         at += n;
         left -= n;
         if (!part.Advance(rebuilt.length(), 0)) break;
       }
-      if (part.stopped()) break;
-      if (!read || !written) break;
     }
-  }  // the inputs are closed before the package is replaced
-  if (part.stopped()) {
-    result.status = RestoreStatus::kStopped;
-    result.message = "interrupted; " + packagePath + " is unchanged";
-    return result;
-  }
+    if (read && written && !part.stopped() && pieces.fault() != UndoFault::kNone) read = false;
+  }  // the package is closed before it is replaced
+  if (part.stopped()) return stopped();
   if (!read) {
     result.message = packagePath + ": could not be read completely; the package is unchanged";
     return result;
@@ -566,13 +690,50 @@ RestoreResult RestorePackage(const std::string& packagePath, const std::string& 
     result.message = "the rebuilt package does not match the original's hash; the package is unchanged";
     return result;
   }
-  if (!RenameOver(temporary.c_str(), packagePath.c_str())) {
-    result.message = packagePath + ": could not be replaced: " + SystemError() + "; it is unchanged";
+  // An undo file describes a package: one whose rebuilt bytes are no
+  // package is not an undo file of this system, whatever its hashes say.
+  PackageIndex index;
+  if (ReadPackageHeader(temporary.c_str(), index) || ReadPackageTable(temporary.c_str(), index)) {
+    result.message = undoPath + ": does not rebuild a pc_rpkg package (a crafted or foreign undo "
+                     "file?); the package is unchanged";
+    return result;
+  }
+  if (!ApplyFileKeeping(temporary.c_str(), keeping)) {
+    result.message = packagePath + ": the restored package could not keep the file's mode: " +
+                     SystemError() + "; the package is unchanged";
     return result;
   }
   out.Keep();
+  *rebuiltPath = temporary;
   result.status = RestoreStatus::kRestored;
-  result.message = "restored " + packagePath + " (" + SizeAndHashText(header.originalSize, header.originalHash) + ")";
+  return result;
+}
+
+RestoreResult RestorePackage(const std::string& packagePath, const std::string& undoPath,
+                             PassProgress* progress) {
+  // A link stays a link: the file it leads to is restored, beside itself.
+  std::string target = packagePath;
+  std::string resolved;
+  const bool viaLink = IsSymbolicLink(packagePath.c_str()) &&
+                       ResolveFinalPath(packagePath.c_str(), &resolved);
+  if (viaLink) target = resolved;
+  const std::string leftovers = LeftoverCleanupText(RemoveLeftovers(FolderOfPath(target)));
+  std::string rebuilt;
+  RestoreResult result = RebuildOriginal(target, undoPath, &rebuilt, progress);
+  result.leftovers = leftovers;
+  if (viaLink) result.link = packagePath;
+  if (result.status != RestoreStatus::kRestored) return result;
+  if (!RenameOver(rebuilt.c_str(), target.c_str())) {
+    const std::string error = SystemError();
+    RemoveFile(rebuilt.c_str());
+    result.status = RestoreStatus::kFailed;
+    result.message = target + ": could not be replaced: " + error + "; it is unchanged";
+    return result;
+  }
+  const UndoHeader& header = result.header;
+  result.message = "restored " +
+                   (viaLink ? target + " (the file the link " + packagePath + " leads to)" : target) +
+                   " (" + SizeAndHashText(header.originalSize, header.originalHash) + ")";
   return result;
 }
 

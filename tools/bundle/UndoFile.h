@@ -102,25 +102,46 @@ enum class UndoFault {
 // One line for people, without the file's name ("is truncated ...").
 const char* UndoFaultText(UndoFault fault);
 
-// A read undo file.
+// A read undo file: its header (the pieces are read as they are used, see
+// UndoPieceReader).
 struct UndoFile {
   UndoHeader header;
-  std::vector<UndoPiece> pieces;
 };
 
 // The header's fields from its kUndoHeaderSize bytes; checks magic, version
 // and the header check, and that the file size fileSize agrees.
 UndoFault DecodeUndoHeader(const uint8_t* bytes, uint64_t fileSize, UndoHeader* header);
 
-// The pieces from their header.pieceCount * kUndoPieceSize bytes: each must
-// be of a known kind, at least one byte long, a copy within the patched
-// package, a stored piece where the previous one ended; together they must
-// be the original's size and the stored data's length.
+// The checks of the pieces, one at a time: each must be of a known kind, at
+// least one byte long, a copy within the patched package and after the
+// previous copy (the patched package is read once, from start to end, so
+// the original is never more than the patched package and the stored
+// data), a stored piece where the previous one ended; together they must
+// tile the original exactly and use all of the stored data.
+class UndoPieceCheck {
+ public:
+  explicit UndoPieceCheck(const UndoHeader& header) : header_(header) {}
+  // Decodes and checks the next piece from its kUndoPieceSize bytes.
+  UndoFault Next(const uint8_t* bytes, UndoPiece* piece);
+  // After the last piece.
+  UndoFault Finish() const;
+
+ private:
+  const UndoHeader& header_;
+  uint64_t total_ = 0;
+  uint64_t stored_ = 0;
+  uint64_t copiedEnd_ = 0;
+};
+
+// The pieces from their header.pieceCount * kUndoPieceSize bytes in memory
+// (for tests and the fuzzer), checked as above.
 UndoFault DecodeUndoPieces(const uint8_t* bytes, const UndoHeader& header,
                            std::vector<UndoPiece>* pieces);
 
-// Reads and checks the undo file at path; with checkBody also hashes its
-// pieces and stored data in one pass (progress told when given).
+// Reads and checks the undo file at path: its header, and with checkBody
+// its pieces and the hash of pieces and stored data, in one pass that
+// holds one window of the table at a time (progress told when given). The
+// file is opened without blocking: a FIFO or device is unreadable.
 UndoFault ReadUndoFile(const char* path, bool checkBody, UndoFile* undo,
                        PassProgress* progress = nullptr);
 
@@ -136,6 +157,13 @@ struct UndoSources {
   // hashed again); null to hash the original here.
   const Hash128* knownOriginalHash;
 };
+
+// The size of the undo file a run with this plan writes at most (exactly,
+// unless neighbouring pieces merge): found from the plan and, for the
+// movies, the chunk walk of the original with the run's dictionary. Known
+// before anything is written, for the free-space check; UINT64_MAX when the
+// original cannot be read.
+uint64_t UndoFileSizeBound(const char* originalPath, const PatchPlan& plan, TBCStringDict* dict);
 
 struct UndoWriteResult {
   bool ok = false;
@@ -164,13 +192,28 @@ enum class RestoreStatus {
 struct RestoreResult {
   RestoreStatus status = RestoreStatus::kFailed;
   std::string message;  // what was found, for people
+  std::string package;  // the file restored (a link at the given path resolved)
+  std::string link;     // the given path, when it was a link; empty otherwise
+  UndoHeader header;    // the undo file's, once it was read
+  std::string leftovers;  // what was cleared beside the package first (LeftoverCleanupText)
 };
 
-// Rebuilds the original package from packagePath (which must be the patched
-// package the undo file describes, checked by size and hash before anything
-// is written) and the undo file: into a temporary file beside the package,
-// checked against the original's hash, then moved over the package in one
-// step. The undo file is left as it is.
+// Rebuilds the original package that the undo file at undoPath describes
+// from the patched package at package (a regular file, no link) into a new
+// file beside it, *rebuilt, without touching the package. Before anything
+// is written: the undo file is checked whole, the package must be its
+// patched package by size and hash (kAlreadyOriginal when it is the
+// original), and the volume must have room for the original. Before the
+// file is handed back: its size, hash and package header must be the
+// original's, and it has the package's mode, owner and group (attributes on
+// Windows). On any failure nothing is left behind.
+RestoreResult RebuildOriginal(const std::string& package, const std::string& undoPath,
+                              std::string* rebuilt, PassProgress* progress = nullptr);
+
+// Restores the package at packagePath: clears the leftovers of killed runs
+// beside it, rebuilds the original (RebuildOriginal) and moves it over the
+// package in one step. A symbolic link at packagePath stays: the file it
+// leads to is restored. The undo file is left as it is.
 RestoreResult RestorePackage(const std::string& packagePath, const std::string& undoPath,
                              PassProgress* progress = nullptr);
 

@@ -5,6 +5,7 @@
 #include "patch/FileIdentity.h"
 #include "patch/RunDictionary.h"
 #include "platform/HostSystem.h"
+#include "tools/base/CountText.h"
 
 namespace vemtra {
 
@@ -19,20 +20,82 @@ std::string CheckUndoPath(const std::string& path) {
   return std::string();
 }
 
-std::string RestoreHint(const std::string& package, const std::string& undoPath) {
-  return "restore with: rpkgpatch restore " + package + " " + undoPath;
+std::string RestoreCommand(const std::string& package, const std::string& undoPath) {
+  return "rpkgpatch restore " + QuotedForShell(package) + " " + QuotedForShell(undoPath);
 }
+
+std::string RestoreHint(const std::string& package, const std::string& undoPath) {
+  return "restore with: " + RestoreCommand(package, undoPath);
+}
+
+namespace {
+
+// The dictionary as the run loads it, for the movies' chunk walk.
+void LoadAsTheRun(const std::string& dictionary, TBCStringDict& dict) {
+  std::vector<char> text;
+  ReadDictionaryText(dictionary.empty() ? nullptr : dictionary.c_str(), text);
+  LoadRunDictionary(text, dict);
+}
+
+// Before anything is written: a result the bundle cannot have, and room for
+// the patched package and the undo file.
+bool CheckBeforeWriting(const SafePatchRequest& request, const UndoPatchOptions& options,
+                        const PatchPlan& plan, uint64_t* alsoNeeded, std::string* error) {
+  if (options.expectedResultHash != nullptr && plan.outputSize != options.expectedResultSize) {
+    *error = request.source + ": the patch would give " + ByteCountText(plan.outputSize) + " (" +
+             std::to_string(plan.outputSize) + " bytes), the bundle's result has " +
+             std::to_string(options.expectedResultSize) +
+             " bytes; download the bundle again; if it persists the bundle is broken";
+    return false;
+  }
+  uint64_t bound = 0;
+  {
+    TBCStringDict dict;
+    LoadAsTheRun(request.dictionary, dict);
+    bound = UndoFileSizeBound(request.source.c_str(), plan, &dict);
+  }
+  if (bound == UINT64_MAX) {
+    *error = request.source + ": could not be read completely";
+    return false;
+  }
+  const std::string packageFolder = FolderOfPath(request.source);
+  const std::string undoFolder = FolderOfPath(options.undoPath);
+  FileIdentity packageVolume, undoVolume;
+  const bool sameVolume = !QueryFileIdentity(packageFolder.c_str(), &packageVolume) ||
+                          !QueryFileIdentity(undoFolder.c_str(), &undoVolume) ||
+                          packageVolume.volume == undoVolume.volume;
+  uint64_t free = 0;
+  const uint64_t needed = plan.outputSize + (sameVolume ? bound : 0);
+  if (QueryFreeSpace(packageFolder.c_str(), &free) && free < needed) {
+    *error = packageFolder + ": not enough free space: the patched package (" +
+             ByteCountText(plan.outputSize) + ")" +
+             (sameVolume ? " and the undo file (up to " + ByteCountText(bound) + ") need " +
+                               ByteCountText(needed)
+                         : std::string(" needs it")) +
+             ", the volume has " + ByteCountText(free) + " free";
+    return false;
+  }
+  if (!sameVolume && QueryFreeSpace(undoFolder.c_str(), &free) && free < bound) {
+    *error = undoFolder + ": not enough free space for the undo file (up to " +
+             ByteCountText(bound) + "), the volume has " + ByteCountText(free) + " free";
+    return false;
+  }
+  *alsoNeeded = sameVolume ? bound : 0;
+  return true;
+}
+
+}  // namespace
 
 SafePatchReport RunPatchWithUndo(SafePatchRequest request, const UndoPatchOptions& options,
                                  UndoHeader* undo) {
   bool written = false;
   const std::string dictionary = request.dictionary;
+  request.beforeWriting = [&](const PatchPlan& plan, uint64_t* alsoNeeded, std::string* error) {
+    return CheckBeforeWriting(request, options, plan, alsoNeeded, error);
+  };
   request.beforeReplace = [&](const SafePatchHookInfo& info, std::string* error) {
-    // The dictionary as the run loads it, for the movies' chunk walk.
     TBCStringDict dict;
-    std::vector<char> text;
-    ReadDictionaryText(dictionary.empty() ? nullptr : dictionary.c_str(), text);
-    LoadRunDictionary(text, dict);
+    LoadAsTheRun(dictionary, dict);
     const UndoWriteResult result =
         WriteUndoFile(options.undoPath,
                       UndoSources{info.source.c_str(), info.patched.c_str(), &info.plan, &dict,
@@ -49,7 +112,8 @@ SafePatchReport RunPatchWithUndo(SafePatchRequest request, const UndoPatchOption
          result.header.patchedHash != *options.expectedResultHash)) {
       *error = "the patch did not give the bundle's result (expected " +
                SizeAndHashText(options.expectedResultSize, *options.expectedResultHash) + "; got " +
-               SizeAndHashText(result.header.patchedSize, result.header.patchedHash) + ")";
+               SizeAndHashText(result.header.patchedSize, result.header.patchedHash) +
+               "); download the bundle again; if it persists the bundle is broken";
       return false;
     }
     return true;

@@ -35,7 +35,11 @@ std::string CheckUndoPath(const std::string& path);
 SafePatchReport RunPatchWithUndo(SafePatchRequest request, const UndoPatchOptions& options,
                                  UndoHeader* undo = nullptr);
 
-// How to undo: "restore with: rpkgpatch restore PACKAGE UNDO".
+// "rpkgpatch restore PACKAGE UNDO", its paths quoted for the system's shell
+// (QuotedForShell), so that it can be pasted as it is.
+std::string RestoreCommand(const std::string& package, const std::string& undoPath);
+
+// How to undo: "restore with: " and the RestoreCommand.
 std::string RestoreHint(const std::string& package, const std::string& undoPath);
 
 }  // namespace vemtra

@@ -4,7 +4,9 @@
 
 #include "patch/FileIdentity.h"
 #include "platform/HostSystem.h"
+#include "platform/HostText.h"
 #include "tools/base/HostPaths.h"
+#include "tools/base/ShownText.h"
 #include "tools/base/ToolFile.h"
 #include "tools/bundle/ZipArchive.h"
 
@@ -12,27 +14,8 @@ namespace vemtra {
 
 namespace {
 
-constexpr uint64_t kFolderManifestLimit = 64u << 20;
-
-// An entry name for a message: control bytes escaped, long names cut.
-std::string ShownName(const std::string& name) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string shown;
-  for (unsigned char c : name) {
-    if (shown.size() >= 200) {
-      shown += "...";
-      break;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      shown += "\\x";
-      shown += kHex[c >> 4];
-      shown += kHex[c & 15];
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown;
-}
+// An entry name for a message: made safe to show, long names cut.
+std::string ShownName(const std::string& name) { return Utf8ToHostText(ShownText(name)); }
 
 bool EndsWithExe(const std::string& name) {
   if (name.size() < 5) return false;
@@ -72,7 +55,7 @@ struct ZipIndex {
 };
 
 bool ReadManifestEntry(ZipReader& zip, const ZipEntry& entry, std::string* text, std::string* error) {
-  if (entry.size > kZipManifestLimit) {
+  if (entry.size > kManifestSizeLimit) {
     *error = ShownName(entry.name) + ": is too large for a manifest";
     return false;
   }
@@ -211,26 +194,11 @@ bool ReadBundleManifestAt(const std::string& path, BundleManifest* manifest, std
     *manifest = index.manifest;
     return true;
   }
-  const std::string manifestPath = JoinPath(path, kManifestFileName);
-  InputFile in;
-  if (!in.Open(manifestPath.c_str())) {
+  if (!QueryPath(path.c_str(), true).isDirectory) {
     *error = path + ": is neither a patch bundle folder nor a one-file bundle (.zip)";
     return false;
   }
-  if (in.size() > kFolderManifestLimit) {
-    *error = manifestPath + ": is too large for a manifest";
-    return false;
-  }
-  std::string text(static_cast<size_t>(in.size()), '\0');
-  if (!text.empty() && !in.ReadAt(0, &text[0], static_cast<uint32_t>(text.size()))) {
-    *error = manifestPath + ": could not be read";
-    return false;
-  }
-  if (!ManifestFromJson(text, manifest, error)) {
-    *error = manifestPath + ": " + *error;
-    return false;
-  }
-  return true;
+  return ReadBundleManifest(path, manifest, error);
 }
 
 bool ExtractedBundle::Extract(const std::string& zipPath, const std::string& folder,

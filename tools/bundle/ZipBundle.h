@@ -22,9 +22,6 @@
 
 namespace vemtra {
 
-// The largest manifest.json taken from a zip.
-constexpr uint64_t kZipManifestLimit = 1u << 20;
-
 // True when path is a regular file that begins like a zip archive.
 bool IsZipFile(const std::string& path);
 

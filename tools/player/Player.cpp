@@ -10,6 +10,7 @@
 #include "tools/base/Files.h"
 #include "tools/base/HostPaths.h"
 #include "tools/base/ToolFile.h"
+#include "tools/bundle/PackageStatus.h"
 #include "tools/bundle/UndoFile.h"
 #include "tools/bundle/ZipBundle.h"
 
@@ -101,55 +102,62 @@ std::vector<std::string> BundlesIn(const std::string& folder) {
   return found;
 }
 
-PackageFacts ExaminePackage(const BundleManifest& manifest, const std::string& package,
+PackageFacts ExaminePackage(const std::string& bundlePath, const std::string& package,
                             PassProgress* progress) {
   PackageFacts facts;
   facts.package = package;
   if (package.empty() || !QueryPath(package.c_str(), true).isRegular) return facts;
-  facts.undoPath = package + ".undo";
-  const FileDigest digest = HashFile(package.c_str(), progress);
-  if (!digest.ok) {
-    facts.state = PackageState::kUnreadable;
-    facts.message = digest.stopped ? "interrupted" : package + ": could not be read completely";
+  PackageStatusRequest request;
+  request.package = package;
+  request.bundleDir = bundlePath;
+  request.progress = progress;
+  const PackageStatus status = QueryPackageStatus(request);
+  facts.message = status.message;
+  if (!status.ok) {
+    facts.state = PlayerState::kUnreadable;
     return facts;
   }
-  facts.size = digest.size;
-  facts.hash = digest.hash;
-  UndoFile undo;
-  facts.undoExists = QueryPath(facts.undoPath.c_str()).exists;
-  if (facts.undoExists && ReadUndoFile(facts.undoPath.c_str(), false, &undo) == UndoFault::kNone) {
-    facts.undoRestores = undo.header.patchedSize == facts.size && undo.header.patchedHash == facts.hash;
-  }
-  if (facts.size == manifest.resultSize && facts.hash == manifest.resultHash) {
-    facts.state = PackageState::kPatchedWithThis;
-  } else if (facts.size == manifest.packageSize && facts.hash == manifest.packageHash) {
-    facts.state = PackageState::kOriginal;
-  } else {
-    facts.state = facts.undoRestores ? PackageState::kPatchedByOther : PackageState::kOtherVersion;
+  facts.size = status.size;
+  facts.hash = status.hash;
+  switch (status.state) {
+    case PackageState::kOriginal:
+      facts.state = PlayerState::kOriginal;
+      break;
+    case PackageState::kPatched:
+      facts.state = PlayerState::kPatchedWithThis;
+      facts.undoPath = status.undoPath;
+      break;
+    case PackageState::kRestorable:
+      facts.state = PlayerState::kPatchedByOther;
+      facts.undoPath = status.undoPath;
+      break;
+    case PackageState::kUnknown:
+      facts.state = PlayerState::kOtherVersion;
+      break;
   }
   return facts;
 }
 
-Text StateText(PackageState state) {
+Text StateText(PlayerState state) {
   switch (state) {
-    case PackageState::kNotFound: return Text::kStateNoPackage;
-    case PackageState::kUnreadable: return Text::kStateUnreadable;
-    case PackageState::kOriginal: return Text::kStateReady;
-    case PackageState::kPatchedWithThis: return Text::kStatePatched;
-    case PackageState::kPatchedByOther: return Text::kStatePatchedByOther;
-    case PackageState::kOtherVersion: return Text::kStateOtherVersion;
+    case PlayerState::kNotFound: return Text::kStateNoPackage;
+    case PlayerState::kUnreadable: return Text::kStateUnreadable;
+    case PlayerState::kOriginal: return Text::kStateReady;
+    case PlayerState::kPatchedWithThis: return Text::kStatePatched;
+    case PlayerState::kPatchedByOther: return Text::kStatePatchedByOther;
+    case PlayerState::kOtherVersion: return Text::kStateOtherVersion;
   }
   return Text::kStateOtherVersion;
 }
 
-const char* StateName(PackageState state) {
+const char* StateName(PlayerState state) {
   switch (state) {
-    case PackageState::kNotFound: return "not found";
-    case PackageState::kUnreadable: return "unreadable";
-    case PackageState::kOriginal: return "original (ready to patch)";
-    case PackageState::kPatchedWithThis: return "patched with this bundle";
-    case PackageState::kPatchedByOther: return "patched by another version of this patch";
-    case PackageState::kOtherVersion: return "another game version (or damaged)";
+    case PlayerState::kNotFound: return "not found";
+    case PlayerState::kUnreadable: return "unreadable";
+    case PlayerState::kOriginal: return "original (ready to patch)";
+    case PlayerState::kPatchedWithThis: return "patched with this bundle";
+    case PlayerState::kPatchedByOther: return "patched by another version of this patch";
+    case PlayerState::kOtherVersion: return "another game version (or damaged)";
   }
   return "unknown";
 }
@@ -243,12 +251,12 @@ Text CheckBeforeApply(const BundleManifest& manifest, const PackageFacts& facts,
                       std::vector<std::string>* args) {
   args->clear();
   switch (facts.state) {
-    case PackageState::kNotFound: return Text::kRefuseNoPackage;
-    case PackageState::kUnreadable: return Text::kRefuseOther;
-    case PackageState::kOtherVersion: return Text::kRefuseOtherVersion;
-    case PackageState::kPatchedByOther: return Text::kRefusePatchedByOther;
-    case PackageState::kPatchedWithThis: return Text::kCount;  // apply says so
-    case PackageState::kOriginal: break;
+    case PlayerState::kNotFound: return Text::kRefuseNoPackage;
+    case PlayerState::kUnreadable: return Text::kRefuseOther;
+    case PlayerState::kOtherVersion: return Text::kRefuseOtherVersion;
+    case PlayerState::kPatchedWithThis: return Text::kCount;  // apply says so
+    case PlayerState::kPatchedByOther:  // apply restores it first
+    case PlayerState::kOriginal: break;
   }
   if (FileIsHeldOpen(facts.package.c_str())) return Text::kRefuseInUse;
   std::string folder = FolderOfPath(facts.package);
@@ -260,17 +268,6 @@ Text CheckBeforeApply(const BundleManifest& manifest, const PackageFacts& facts,
   if (QueryFreeSpace(folder.c_str(), &free) && free < needed) {
     args->push_back(ByteCountText(needed - free));
     return Text::kRefuseSpace;
-  }
-  if (facts.undoExists) {
-    UndoFile undo;
-    const bool same = ReadUndoFile(facts.undoPath.c_str(), false, &undo) == UndoFault::kNone &&
-                      undo.header.originalSize == facts.size && undo.header.originalHash == facts.hash &&
-                      undo.header.patchedSize == manifest.resultSize &&
-                      undo.header.patchedHash == manifest.resultHash;
-    if (!same) {
-      args->push_back(facts.undoPath);
-      return Text::kRefuseUndoInTheWay;
-    }
   }
   return Text::kCount;
 }
@@ -289,6 +286,7 @@ RunOutcome RunApply(const std::string& bundlePath, const BundleManifest& manifes
   request.bundleDir = bundlePath;
   request.package = facts.package;
   request.output = UnusedPathBeside(facts.package, "patching");
+  request.replace = facts.state == PlayerState::kPatchedByOther;
   request.hashProgress = progress;
   progress->Begin(RunProgress::Phase::kChecking, request.output, manifest.resultSize);
   const BundleApplyResult result = ApplyBundleAt(request);
@@ -323,10 +321,9 @@ RunOutcome RunApply(const std::string& bundlePath, const BundleManifest& manifes
 
 RunOutcome RunRestore(const PackageFacts& facts, RunProgress* progress) {
   RunOutcome outcome;
-  if (!facts.undoExists || !facts.undoRestores) {
+  if (facts.undoPath.empty()) {
     outcome.text = Text::kRestoreNoUndo;
-    outcome.message = facts.undoPath + ": " +
-                      (facts.undoExists ? "does not restore this package" : "does not exist");
+    outcome.message = facts.package + ": no undo file beside it restores it";
     return outcome;
   }
   ClearInterrupt();

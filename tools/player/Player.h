@@ -26,32 +26,32 @@ namespace vemtra {
 // that order, names sorted.
 std::vector<std::string> BundlesIn(const std::string& folder);
 
-enum class PackageState {
+// The package's state as the window tells it (from QueryPackageStatus).
+enum class PlayerState {
   kNotFound,
   kUnreadable,
   kOriginal,         // the package the bundle is for
   kPatchedWithThis,  // the bundle's result
-  kPatchedByOther,   // the undo file beside it restores it, yet it is not this bundle's result
+  kPatchedByOther,   // an undo file beside it restores it, yet it is not this bundle's result
   kOtherVersion,     // neither: another game version, or damaged
 };
 
 struct PackageFacts {
-  PackageState state = PackageState::kNotFound;
+  PlayerState state = PlayerState::kNotFound;
   std::string package;
   uint64_t size = 0;
   Hash128 hash;
-  std::string undoPath;        // package + ".undo"
-  bool undoExists = false;
-  bool undoRestores = false;   // its patched size and hash are the package's
-  std::string message;         // for kUnreadable
+  std::string undoPath;        // the undo file that restores it; empty: none found
+  std::string message;         // the status's answer with the next step (English)
 };
 
-// The package's state against manifest (hashed once, progress told).
-PackageFacts ExaminePackage(const BundleManifest& manifest, const std::string& package,
+// The package's state against the bundle at bundlePath (the package
+// hashed once, progress told).
+PackageFacts ExaminePackage(const std::string& bundlePath, const std::string& package,
                             PassProgress* progress = nullptr);
 
 // The state in words, for the window.
-Text StateText(PackageState state);
+Text StateText(PlayerState state);
 
 // Byte progress of one pass, shared between the worker and the window: the
 // worker's passes report through Advance (which also answers a Cancel); the
@@ -128,8 +128,8 @@ struct LogEntry {
   std::string bundle;
   std::string title;
   std::string package;
-  PackageState before = PackageState::kNotFound;
-  PackageState after = PackageState::kNotFound;
+  PlayerState before = PlayerState::kNotFound;
+  PlayerState after = PlayerState::kNotFound;
   std::string outcome;  // the window's text, English
   std::string message;  // the full message
 };
@@ -137,7 +137,7 @@ struct LogEntry {
 bool AppendLog(const std::string& path, const LogEntry& entry);
 
 // A state's name in the log ("original", "patched with this bundle", ...).
-const char* StateName(PackageState state);
+const char* StateName(PlayerState state);
 
 }  // namespace vemtra
 

@@ -35,9 +35,9 @@ const Row kRows[] = {
     {Text::kStateReady, "Ready to patch.", "可以安装补丁。"},
     {Text::kStatePatched, "Already patched with this patch.", "已安装此补丁。"},
     {Text::kStatePatchedByOther,
-     "Patched by another version of this patch (or another patch). Restore the original first, "
-     "then apply.",
-     "已安装此补丁的其他版本（或其他补丁）。请先恢复原版，再应用补丁。"},
+     "Patched by another version of this patch (or another patch). Apply restores the original "
+     "with its undo file, then applies this patch.",
+     "已安装此补丁的其他版本（或其他补丁）。应用时将先用其撤销文件恢复原版，再安装此补丁。"},
     {Text::kStateOtherVersion,
      "Another version of the game: the game has updated or its files are damaged. Verify the game "
      "files in Steam, then apply.",

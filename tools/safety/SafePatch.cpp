@@ -122,8 +122,9 @@ class ConsoleSilence {
 // final rename. The staging folder goes with it.
 class SafeRun {
  public:
-  SafeRun(const SafePatchRequest& request, SafePatchReport& report, const FileKeeping& keeping)
-      : request_(request), report_(report), keeping_(keeping) {}
+  SafeRun(const SafePatchRequest& request, SafePatchReport& report, const FileKeeping& keeping,
+          uint64_t alsoNeeded)
+      : request_(request), report_(report), keeping_(keeping), alsoNeeded_(alsoNeeded) {}
   SafePatchReport& Run();
 
  private:
@@ -140,6 +141,7 @@ class SafeRun {
   const SafePatchRequest& request_;
   SafePatchReport& report_;
   const FileKeeping& keeping_;
+  uint64_t alsoNeeded_;  // what the caller writes besides the output
   Staging staging_;
   bool hookRefused_ = false;
 };
@@ -183,11 +185,11 @@ SafePatchReport& SafeRun::Run() {
   std::string error;
   if (!staging_.Create(folder, &error) ||
       !staging_.Stage(request_.replacementDir, report_.stagedFiles, request_.dictionary,
-                      report_.plan.outputSize, &error)) {
+                      report_.plan.outputSize + alsoNeeded_, &error)) {
     return End(report_, SafePatchOutcome::kRefused, error);
   }
   report_.copiedFiles = staging_.copiedFiles();
-  if (!(error = CheckFreeSpace(folder, report_.plan.outputSize)).empty()) {
+  if (!(error = CheckFreeSpace(folder, report_.plan.outputSize + alsoNeeded_)).empty()) {
     return End(report_, SafePatchOutcome::kRefused, error);
   }
   const bool viaLink = staging_.LinkSource(request_.source);
@@ -317,7 +319,12 @@ SafePatchReport RunSafePatch(const SafePatchRequest& given) {
   // The run loads the dictionary itself; keeping this copy through the run
   // would double the peak memory with a large dictionary.
   dict.Release();
-  if (!(problem = CheckFreeSpace(FolderOfPath(source), report.plan.outputSize)).empty()) {
+  uint64_t alsoNeeded = 0;
+  if (request.beforeWriting && !request.beforeWriting(report.plan, &alsoNeeded, &problem)) {
+    return End(report, SafePatchOutcome::kRefused, problem);
+  }
+  if (!(problem = CheckFreeSpace(FolderOfPath(source), report.plan.outputSize + alsoNeeded))
+           .empty()) {
     return End(report, SafePatchOutcome::kRefused, problem);
   }
   FileKeeping keeping;
@@ -329,7 +336,7 @@ SafePatchReport RunSafePatch(const SafePatchRequest& given) {
   if (InterruptRequested()) {
     return End(report, SafePatchOutcome::kInterrupted, "interrupted; " + source + " is unchanged");
   }
-  SafeRun run(request, report, keeping);
+  SafeRun run(request, report, keeping, alsoNeeded);
   run.Run();
   if (report.outcome == SafePatchOutcome::kPatched) report.message = SafePatchSummary(report);
   return report;

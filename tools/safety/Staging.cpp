@@ -8,13 +8,13 @@
 #include "tools/base/Files.h"
 #include "tools/safety/HostChecks.h"
 #include "tools/base/HostPaths.h"
+#include "tools/safety/Leftovers.h"
 #include "tools/package/PatchPlan.h"
 
 namespace vemtra {
 
 namespace {
 
-constexpr char kStagingPrefix[] = ".rpkgpatch-staging-";
 constexpr char kReplacementFolder[] = "replacements";
 constexpr char kDictionaryName[] = "dictionary.txt";
 constexpr char kSourceName[] = "package";
@@ -51,7 +51,7 @@ ReplacementSelection SelectReplacementFiles(const std::string& dir,
 bool Staging::Create(const std::string& folder, std::string* error) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     char leaf[64];
-    std::snprintf(leaf, sizeof leaf, "%s%u-%d", kStagingPrefix, ProcessId(), attempt);
+    std::snprintf(leaf, sizeof leaf, "%s%u-%d", kStagingFolderPrefix, ProcessId(), attempt);
     const std::string path = JoinPath(folder, leaf);
     if (CreatePrivateDirectory(path.c_str())) {
       folder_ = path;
