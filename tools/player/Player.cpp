@@ -170,10 +170,10 @@ bool RunProgress::Advance(uint64_t done, uint64_t total) {
 }
 
 void RunProgress::Begin(Phase phase, const std::string& output, uint64_t total) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    output_ = output;
+  while (outputBusy_.test_and_set(std::memory_order_acquire)) {
   }
+  output_ = output;
+  outputBusy_.clear(std::memory_order_release);
   done_ = 0;
   total_ = total;
   startMs_ = MonotonicMilliseconds();
@@ -188,10 +188,10 @@ RunProgress::Snapshot RunProgress::Now() {
   now.done = done_;
   now.total = total_;
   std::string output;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    output = output_;
+  while (outputBusy_.test_and_set(std::memory_order_acquire)) {
   }
+  output = output_;
+  outputBusy_.clear(std::memory_order_release);
   if (!output.empty() && now.phase == Phase::kChecking) {
     const PathStatus status = QueryPath(output.c_str());
     if (status.exists) {

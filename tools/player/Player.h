@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -81,7 +80,9 @@ class RunProgress : public PassProgress {
   std::atomic<uint64_t> startMs_{0};
   std::atomic<uint64_t> patchStartMs_{0};  // when the output was first seen
   std::atomic<uint64_t> outputTotal_{0};   // the output's final size
-  std::mutex mutex_;    // of output_
+  // output_ is taken under this flag (the Windows build's runtime has no
+  // std::mutex; the section is a copy of a short string).
+  std::atomic_flag outputBusy_ = ATOMIC_FLAG_INIT;
   std::string output_;
 };
 
