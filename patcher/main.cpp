@@ -187,6 +187,9 @@ class Patcher : public gui::WindowHandler {
       gui::SetControlText(Control::kResult, ResultText());
     }
     ShowState();
+    // The keyboard's place back on Apply (disabled while the job ran), so
+    // that Enter applies.
+    if (haveManifest_ && !package_.empty()) gui::FocusControl(Control::kApply);
   }
 
  private:
@@ -295,7 +298,7 @@ class Patcher : public gui::WindowHandler {
   std::string ResultText() const {
     std::string text = T(outcome_.text, outcome_.args);
     if (!logPath_.empty()) text += "\n" + T(Text::kLogWhere, {logPath_});
-    if (!outcome_.ok || outcome_.text == Text::kDonePatched) {
+    if (!outcome_.ok) {
       text += "\n" + T(Text::kDetails, {outcome_.message});
     }
     return text;

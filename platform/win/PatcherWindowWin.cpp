@@ -19,6 +19,7 @@ HFONT g_font = nullptr;
 HFONT g_titleFont = nullptr;
 int g_defaultId = static_cast<int>(Control::kApply);
 HANDLE g_instanceLock = nullptr;
+HWND g_lastFocus = nullptr;
 
 std::wstring Widen(const std::string& text, UINT codePage) {
   if (text.empty()) return std::wstring();
@@ -68,7 +69,7 @@ void Add(const Layout& at, const wchar_t* windowClass, Control id, DWORD style, 
 
 void CreateControls(const Layout& at) {
   const DWORD label = SS_LEFT | SS_NOPREFIX;
-  const DWORD readOnlyText = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL;
+  const DWORD readOnlyText = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
   Add(at, L"STATIC", Control::kTitle, label, 12, 10, 576, 24);
   Add(at, L"EDIT", Control::kNotes, readOnlyText, 12, 36, 576, 52);
   Add(at, L"STATIC", Control::kBundleLabel, label, 12, 96, 96, 20);
@@ -140,6 +141,21 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       // Read-only edits and labels on the window's own background.
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_ACTIVATE:
+      // A window of controls keeps the keyboard's place across activation,
+      // as a dialog does.
+      DefWindowProcW(window, message, wParam, lParam);
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window, focus)) g_lastFocus = focus;
+      } else {
+        HWND focus = g_lastFocus != nullptr && IsWindowEnabled(g_lastFocus)
+                         ? g_lastFocus
+                         : GetDlgItem(window, g_defaultId);
+        if (focus == nullptr || !IsWindowEnabled(focus)) focus = GetNextDlgTabItem(window, nullptr, FALSE);
+        if (focus != nullptr) SetFocus(focus);
+      }
+      return 0;
     case WM_CLOSE:
       if (g_handler == nullptr || g_handler->OnCloseRequest()) DestroyWindow(window);
       return 0;
@@ -253,6 +269,7 @@ void SetDefaultButton(Control button) {
 }
 
 void FocusControl(Control control) {
+  g_lastFocus = Item(control);
   SendMessageW(g_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(control)), TRUE);
 }
 

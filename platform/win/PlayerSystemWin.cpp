@@ -20,7 +20,12 @@ std::string RegistryText(HKEY root, const char* key, const char* name, REGSAM vi
   RegCloseKey(handle);
   if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::string();
   value[size < sizeof value ? size : sizeof value - 1] = '\0';
-  return value;
+  // The client writes its path with slashes ("c:/program files (x86)/steam").
+  std::string text = value;
+  for (char& c : text) {
+    if (c == '/') c = '\\';
+  }
+  return text;
 }
 
 }  // namespace

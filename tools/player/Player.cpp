@@ -278,7 +278,8 @@ RunOutcome RunApply(const std::string& bundlePath, const BundleManifest& manifes
   const Text refusal = CheckBeforeApply(manifest, facts, &outcome.args);
   if (refusal != Text::kCount) {
     outcome.text = refusal;
-    outcome.message = std::string("refused before the run: ") + StateName(facts.state);
+    outcome.message = !facts.message.empty() ? facts.message
+                                             : std::string("refused before the run: ") + StateName(facts.state);
     return outcome;
   }
   ClearInterrupt();
