@@ -37,10 +37,16 @@ int RunBundleVerb(int argc, char** argv) {
       if (i + 1 >= argc) return UsageError("bundle", (arg + " needs a TEXT").c_str());
       (arg == "--title" ? request.title : request.notes) = argv[++i];
     } else if (arg == "--package-path") {
-      if (i + 1 >= argc || !IsGamePackagePath(argv[i + 1])) {
+      // Either separator; the manifest keeps "/".
+      std::string path = i + 1 < argc ? argv[i + 1] : "";
+      for (char& c : path) {
+        if (c == '\\') c = '/';
+      }
+      if (!IsGamePackagePath(path)) {
         return UsageError("bundle", "--package-path needs a path inside the game's folder (a/b/pc_rpkg)");
       }
-      request.packagePath = argv[++i];
+      request.packagePath = path;
+      ++i;
     } else if (arg == "--steam-app") {
       const std::string id = i + 1 < argc ? argv[i + 1] : "";
       if (id.empty() || id.size() > 10 || id.find_first_not_of("0123456789") != std::string::npos ||
