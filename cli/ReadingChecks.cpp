@@ -1,74 +1,48 @@
 #include "cli/ReadingChecks.h"
 
-#include "cli/TerminalText.h"
-#include "cli/VerbSupport.h"
-#include "platform/HostText.h"
 
 namespace vemtra {
 namespace cli {
 
-namespace {
+const OptionGroup kReadingChecks = {
+    "READING_CHECKS",
+    {
+        {"--max-cps", "N", "characters per second at most (default 9)"},
+        {"--max-line", "N", "characters per line at most (default 16)"},
+        {"--min-duration", "MS", "milliseconds a subtitle shows at least (default 833)"},
+        {"--strict", nullptr, "any warning gives exit status 1"},
+    }};
 
-// A value option: "--name value" or "--name=value". Returns true when
-// argv[*i] is one, with the value in *value (advancing *i past it).
-bool TakeValue(int argc, char** argv, int* i, const std::string& name, std::string* value,
-               std::string* bad) {
-  const std::string arg = argv[*i];
-  if (arg == name) {
-    if (*i + 1 >= argc) {
-      *bad = name + " needs a value";
-      return true;
-    }
-    *value = argv[++*i];
-    return true;
-  }
-  if (arg.rfind(name + "=", 0) == 0) {
-    *value = arg.substr(name.size() + 1);
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-std::vector<char*> TakeReadingCheckOptions(int argc, char** argv, bool allowPackage,
-                                           ReadingCheckOptions* options) {
-  std::vector<char*> rest = {argv[0]};
-  bool ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    std::string value;
+bool ReadReadingChecks(const Args& args, ReadingCheckOptions* options, std::string* bad) {
+  struct Limit {
+    const char* name;
+    bool whole;
+    const char* expected;
+  };
+  const Limit limits[] = {
+      {"--max-cps", false, "a positive number"},
+      {"--max-line", true, "a positive whole number"},
+      {"--min-duration", true, "milliseconds, a positive whole number"},
+  };
+  for (const Limit& limit : limits) {
+    if (!args.Has(limit.name)) continue;
+    options->limitsGiven = true;
+    const std::string value = args.Value(limit.name);
     double number = 0;
-    if (ended || arg == "--") {
-      ended = true;
-      rest.push_back(argv[i]);
-    } else if (arg == "--strict") {
-      options->strict = true;
-    } else if (TakeValue(argc, argv, &i, "--max-cps", &value, &options->bad)) {
-      options->limitsGiven = true;
-      if (options->bad.empty() && !ParseLimit(value, false, &number)) {
-        options->bad = "--max-cps " + value + ": expected a positive number";
-      }
+    if (!ParseLimit(value, limit.whole, &number)) {
+      *bad = std::string(limit.name) + " " + value + ": expected " + limit.expected;
+      return false;
+    }
+    if (limit.name == limits[0].name) {
       options->limits.maxCps = number;
-    } else if (TakeValue(argc, argv, &i, "--max-line", &value, &options->bad)) {
-      options->limitsGiven = true;
-      if (options->bad.empty() && !ParseLimit(value, true, &number)) {
-        options->bad = "--max-line " + value + ": expected a positive whole number";
-      }
+    } else if (limit.name == limits[1].name) {
       options->limits.maxLine = static_cast<uint32_t>(number);
-    } else if (TakeValue(argc, argv, &i, "--min-duration", &value, &options->bad)) {
-      options->limitsGiven = true;
-      if (options->bad.empty() && !ParseLimit(value, true, &number)) {
-        options->bad = "--min-duration " + value + ": expected milliseconds, a positive whole number";
-      }
-      options->limits.minDurationMs = static_cast<uint32_t>(number);
-    } else if (allowPackage && TakeValue(argc, argv, &i, "--package", &value, &options->bad)) {
-      options->package = value;
     } else {
-      rest.push_back(argv[i]);
+      options->limits.minDurationMs = static_cast<uint32_t>(number);
     }
   }
-  return rest;
+  options->strict = args.Has("--strict");
+  return true;
 }
 
 ReadingFindings CheckReading(const std::string& dictionary, TBCStringDict& dict,
@@ -82,42 +56,6 @@ ReadingFindings CheckReading(const std::string& dictionary, TBCStringDict& dict,
     findings.lines.push_back(lines.TranslationLine(w.dictIndex));
   }
   return findings;
-}
-
-void PrintReadingWarnings(const ReadingFindings& findings) {
-  for (size_t i = 0; i < findings.warnings.size(); ++i) {
-    const SubtitleWarning& w = findings.warnings[i];
-    const std::string where = findings.lines[i] > 0
-                                  ? Format("%s:%u", findings.dictionary.c_str(), findings.lines[i])
-                                  : findings.dictionary;
-    PrintPlain(where + ": warning: " + w.key + ": " + Utf8ToHostText(w.message) + "\n");
-  }
-}
-
-void WriteReadingWarningsJson(JsonWriter& json, const ReadingFindings& findings) {
-  json.Key("readingChecks");
-  json.BeginObject();
-  json.Key("limits");
-  json.BeginObject();
-  json.DecimalMember("maxCps", findings.limits.maxCps);
-  json.NumberMember("maxLine", findings.limits.maxLine);
-  json.NumberMember("minDurationMs", findings.limits.minDurationMs);
-  json.EndObject();
-  json.Key("warnings");
-  json.BeginArray();
-  for (size_t i = 0; i < findings.warnings.size(); ++i) {
-    const SubtitleWarning& w = findings.warnings[i];
-    json.BeginObject();
-    json.PathMember("file", findings.dictionary);
-    json.NumberMember("line", findings.lines[i]);
-    json.StringMember("key", w.key);
-    json.StringMember("kind", SubtitleWarningName(w.kind));
-    json.StringMember("message", w.message);
-    json.DecimalMember("value", w.value);
-    json.EndObject();
-  }
-  json.EndArray();
-  json.EndObject();
 }
 
 }  // namespace cli
