@@ -1,6 +1,5 @@
 #include "cli/ReadingChecks.h"
 
-
 namespace vemtra {
 namespace cli {
 

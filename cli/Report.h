@@ -15,8 +15,8 @@ constexpr char kProgramName[] = "rpkgpatch";
 
 // Exit statuses of the host.
 constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 1;  // the verb ran and failed; the reason is on stderr
-constexpr int kExitUsage = 2;    // the command line was wrong; the usage is on stderr
+constexpr int kExitFailure = 1;        // the verb ran and failed; the reason is on stderr
+constexpr int kExitUsage = 2;          // the command line was wrong; the usage is on stderr
 constexpr int kExitInterrupted = 130;  // interrupted by the user, as a shell reports SIGINT
 
 // Prints "rpkgpatch VERB: message" to stderr and returns the failure status.

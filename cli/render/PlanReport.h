@@ -21,7 +21,7 @@ struct PlanFindings {
   std::string replacementDir;  // empty: none
   bool replacementDirExists = false;
   ReplacementSelection selection;  // what a patch stages and leaves alone
-  std::string dictionary;  // empty: none
+  std::string dictionary;          // empty: none
   CheckedDictionary checked;
   PatchPlan plan;
   std::vector<uint32_t> unusedDictEntries;
@@ -31,9 +31,8 @@ struct PlanFindings {
   // directory that does not exist counts as given and unused).
   bool Complete() const {
     const bool dirUsable = replacementDir.empty() || replacementDirExists;
-    return plan.verdict == PatchOutcome::kPatched && dirUsable &&
-           plan.unusedReplacements.empty() && unusedDictEntries.empty() &&
-           !HasDictionaryProblems(checked);
+    return plan.verdict == PatchOutcome::kPatched && dirUsable && plan.unusedReplacements.empty() &&
+           unusedDictEntries.empty() && !HasDictionaryProblems(checked);
   }
 };
 

@@ -33,11 +33,15 @@ const CommandLineCase kCases[] = {
      2,
      "rpkgpatch bundle: create expects BUNDLE_DIR SOURCE REPLACEMENT_DIR DICTIONARY"},
     {{"patch", "--undo=", "a", "b", "c"}, 2, "rpkgpatch patch: --undo needs FILE"},
-    {{"plan", "a", "b", "c", "--max-cps=x"}, 2, "rpkgpatch plan: --max-cps x: expected a positive number"},
+    {{"plan", "a", "b", "c", "--max-cps=x"},
+     2,
+     "rpkgpatch plan: --max-cps x: expected a positive number"},
     {{"dict", "check", "d", "--max-line", "0", "--package=p"},
      2,
      "rpkgpatch dict: --max-line 0: expected a positive whole number"},
-    {{"subtitles", "--format=txt", "a", "b"}, 2, "rpkgpatch subtitles: --format txt: expected srt, vtt or ass"},
+    {{"subtitles", "--format=txt", "a", "b"},
+     2,
+     "rpkgpatch subtitles: --format txt: expected srt, vtt or ass"},
     {{"po", "export", "--language=zh CN", "a", "b"},
      2,
      "rpkgpatch po: --language takes a language tag such as zh_CN (letters, digits, _ - @ .)"},
@@ -49,7 +53,9 @@ const CommandLineCase kCases[] = {
     // A value option at the end lacks its value.
     {{"patch", "a", "b", "c", "--undo"}, 2, "rpkgpatch patch: --undo needs FILE"},
     {{"apply", "a", "b", "--undo"}, 2, "rpkgpatch apply: --undo needs FILE"},
-    {{"bundle", "create", "a", "b", "c", "d", "--title"}, 2, "rpkgpatch bundle: --title needs TEXT"},
+    {{"bundle", "create", "a", "b", "c", "d", "--title"},
+     2,
+     "rpkgpatch bundle: --title needs TEXT"},
     {{"po", "export", "a", "b", "--language"}, 2, "rpkgpatch po: --language needs LL"},
     {{"subtitles", "a", "b", "--format"}, 2, "rpkgpatch subtitles: --format needs srt|vtt|ass"},
     {{"dict", "check", "d", "--package"}, 2, "rpkgpatch dict: --package needs PACKAGE"},
@@ -60,25 +66,37 @@ const CommandLineCase kCases[] = {
     {{"restore", "--force", "a", "b"}, 2, "rpkgpatch restore: unknown option --force"},
     {{"extract", "a", "b", "-1"}, 2, "rpkgpatch extract: unknown option -1"},
     {{"dict", "sort", "--json", "a", "b"}, 2, "rpkgpatch dict: unknown option --json"},
-    {{"dict", "migrate", "--strict", "a", "b", "c", "d"}, 2, "rpkgpatch dict: unknown option --strict"},
+    {{"dict", "migrate", "--strict", "a", "b", "c", "d"},
+     2,
+     "rpkgpatch dict: unknown option --strict"},
     {{"po", "stats", "--use-fuzzy", "a"}, 2, "rpkgpatch po: unknown option --use-fuzzy"},
-    {{"po", "import", "--language", "zh", "a", "b", "c"}, 2, "rpkgpatch po: unknown option --language"},
+    {{"po", "import", "--language", "zh", "a", "b", "c"},
+     2,
+     "rpkgpatch po: unknown option --language"},
     {{"subtitles", "import", "--format", "srt", "a", "b", "c"},
      2,
      "rpkgpatch subtitles: unknown option --format"},
     {{"plan", "--package", "p", "a", "b", "c"}, 2, "rpkgpatch plan: unknown option --package"},
     {{"patch", "--json=yes", "a", "b", "c"}, 2, "rpkgpatch patch: --json takes no value"},
     // A once-only option given twice, in either spelling.
-    {{"patch", "--undo", "u1", "--undo=u2", "a", "b", "c"}, 2, "rpkgpatch patch: --undo given more than once"},
-    {{"patch", "--json", "--json", "a", "b", "c"}, 2, "rpkgpatch patch: --json given more than once"},
-    {{"apply", "--undo", "u1", "--undo", "u2", "a", "b"}, 2, "rpkgpatch apply: --undo given more than once"},
+    {{"patch", "--undo", "u1", "--undo=u2", "a", "b", "c"},
+     2,
+     "rpkgpatch patch: --undo given more than once"},
+    {{"patch", "--json", "--json", "a", "b", "c"},
+     2,
+     "rpkgpatch patch: --json given more than once"},
+    {{"apply", "--undo", "u1", "--undo", "u2", "a", "b"},
+     2,
+     "rpkgpatch apply: --undo given more than once"},
     {{"po", "export", "--language", "de", "--language=fr", "a", "b"},
      2,
      "rpkgpatch po: --language given more than once"},
     {{"subtitles", "--format", "srt", "--format", "vtt", "a", "b"},
      2,
      "rpkgpatch subtitles: --format given more than once"},
-    {{"dict", "check", "--strict", "d", "--strict"}, 2, "rpkgpatch dict: --strict given more than once"},
+    {{"dict", "check", "--strict", "d", "--strict"},
+     2,
+     "rpkgpatch dict: --strict given more than once"},
     {{"bundle", "create", "--title", "A", "--title", "B", "a", "b", "c", "d"},
      2,
      "rpkgpatch bundle: --title given more than once"},
@@ -92,7 +110,9 @@ const CommandLineCase kCases[] = {
     {{"po"}, 2, "rpkgpatch po: expected export, import or stats"},
     {{"dict", "frob"}, 2, "rpkgpatch dict: unknown sub-verb 'frob'"},
     {{"bundle"}, 2, "rpkgpatch bundle: expected create"},
-    {{"subtitles", "--bilingual", "a", "b"}, 2, "rpkgpatch subtitles: --bilingual needs --format srt|vtt|ass"},
+    {{"subtitles", "--bilingual", "a", "b"},
+     2,
+     "rpkgpatch subtitles: --bilingual needs --format srt|vtt|ass"},
     {{"subtitles", "a", "b", "c"}, 2, "rpkgpatch subtitles: expected PACKAGE OUT.txt"},
     {{"dict", "check", "d", "--max-cps", "5"},
      2,
@@ -130,12 +150,13 @@ TEST(CommandLineFormsTest, ValuesAfterEqualsAndOperandsAfterTheEnd) {
   ScopedTempDir tmp;
   const std::string dir = tmp.File("ex");
   ASSERT_EQ(0, RunRpkgpatch(tmp, {"example", "--", dir}).status);
-  const VerbRun plan = RunRpkgpatch(tmp, {"plan", "--max-line=40", dir + "/pc_rpkg", "-", "--",
-                                          dir + "/dictionary.txt"});
+  const VerbRun plan = RunRpkgpatch(
+      tmp, {"plan", "--max-line=40", dir + "/pc_rpkg", "-", "--", dir + "/dictionary.txt"});
   EXPECT_EQ(0, plan.status) << plan.out << plan.err;
   const VerbRun check = RunRpkgpatch(
-      tmp, {"dict", "check", "--package=" + (UnderWine() ? ToWinePath(dir + "/pc_rpkg") : dir + "/pc_rpkg"), "--max-cps", "30",
-            dir + "/dictionary.txt"});
+      tmp, {"dict", "check",
+            "--package=" + (UnderWine() ? ToWinePath(dir + "/pc_rpkg") : dir + "/pc_rpkg"),
+            "--max-cps", "30", dir + "/dictionary.txt"});
   EXPECT_EQ(0, check.status) << check.out << check.err;
 }
 
