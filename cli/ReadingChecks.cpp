@@ -12,34 +12,36 @@ const OptionGroup kReadingChecks = {
         {"--strict", nullptr, "any warning gives exit status 1"},
     }};
 
+namespace {
+
+// The value of a limit option, when given: false with *bad set when it is
+// not a positive (whole) number.
+bool ReadLimit(const Args& args, const char* name, bool whole, const char* expected,
+               ReadingCheckOptions* options, double* number, std::string* bad) {
+  if (!args.Has(name)) return true;
+  options->limitsGiven = true;
+  const std::string value = args.Value(name);
+  if (ParseLimit(value, whole, number)) return true;
+  *bad = std::string(name) + " " + value + ": expected " + expected;
+  return false;
+}
+
+}  // namespace
+
 bool ReadReadingChecks(const Args& args, ReadingCheckOptions* options, std::string* bad) {
-  struct Limit {
-    const char* name;
-    bool whole;
-    const char* expected;
-  };
-  const Limit limits[] = {
-      {"--max-cps", false, "a positive number"},
-      {"--max-line", true, "a positive whole number"},
-      {"--min-duration", true, "milliseconds, a positive whole number"},
-  };
-  for (const Limit& limit : limits) {
-    if (!args.Has(limit.name)) continue;
-    options->limitsGiven = true;
-    const std::string value = args.Value(limit.name);
-    double number = 0;
-    if (!ParseLimit(value, limit.whole, &number)) {
-      *bad = std::string(limit.name) + " " + value + ": expected " + limit.expected;
-      return false;
-    }
-    if (limit.name == limits[0].name) {
-      options->limits.maxCps = number;
-    } else if (limit.name == limits[1].name) {
-      options->limits.maxLine = static_cast<uint32_t>(number);
-    } else {
-      options->limits.minDurationMs = static_cast<uint32_t>(number);
-    }
+  SubtitleLimits& limits = options->limits;
+  double cps = limits.maxCps;
+  double line = limits.maxLine;
+  double duration = limits.minDurationMs;
+  if (!ReadLimit(args, "--max-cps", false, "a positive number", options, &cps, bad) ||
+      !ReadLimit(args, "--max-line", true, "a positive whole number", options, &line, bad) ||
+      !ReadLimit(args, "--min-duration", true, "milliseconds, a positive whole number", options,
+                 &duration, bad)) {
+    return false;
   }
+  limits.maxCps = cps;
+  limits.maxLine = static_cast<uint32_t>(line);
+  limits.minDurationMs = static_cast<uint32_t>(duration);
   options->strict = args.Has("--strict");
   return true;
 }
