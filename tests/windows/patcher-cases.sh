@@ -84,7 +84,7 @@ patcher_fixture() {
   "$native_cli" bundle create --title '示例汉化补丁 v1' \
     --notes $'Translation of the example game.\n示例游戏的汉化。' \
     --package-path data/pc_rpkg --steam-app 4242 --zip "$dir/published.zip" \
-    --with-patcher="$build/patcher.exe" "$dir/ex/pc_rpkg" "$dir/ex/replacements" \
+    --with-patcher --patcher "$build/patcher.exe" "$dir/ex/pc_rpkg" "$dir/ex/replacements" \
     "$dir/ex/dictionary.txt" 2>/dev/null || { echo "bundle create --zip failed"; return 1; }
   (cd "$dir/Downloads/patch" && unzip -q ../../published.zip) || return 1
   cp "$dir/original" "$dir/expected"
