@@ -118,6 +118,30 @@ bool MakeStandIn(const std::string& source, const std::string& bundleDir, std::s
   return false;
 }
 
+// Movies shown by entry at most.
+constexpr size_t kShownMovies = 10;
+
+// When a patch replaces nothing and translates nothing, what it still does
+// and why, for people; empty otherwise.
+std::string NothingOfSubstance(const SafePatchReport& report) {
+  if (report.replaced != 0 || report.translated != 0) return std::string();
+  if (report.movies == 0) return "; it changes nothing";
+  std::string entries;
+  size_t shown = 0;
+  for (uint32_t i = 0; i < report.plan.entries.size(); ++i) {
+    if (report.plan.entries[i].action != PlannedAction::kMovie) continue;
+    if (++shown > kShownMovies) {
+      entries += ", ...";
+      break;
+    }
+    entries += (entries.empty() ? "" : ", ") + std::to_string(i);
+  }
+  return "; it replaces no sub-file and translates no subtitle (no record of the dictionary "
+         "matches their texts): it only rebuilds the subtitle chunks of " +
+         CountOf(report.movies, "movie", "movies") + " (entries " + entries +
+         "), as every patch with a dictionary does";
+}
+
 }  // namespace
 
 bool ReadBundleManifest(const std::string& bundleDir, BundleManifest* manifest, std::string* error) {
@@ -341,7 +365,8 @@ BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
                    " replacement files" + (manifest.HasDictionary() ? ", the dictionary" : "") +
                    "; for " + manifest.packageName + " (" +
                    SizeAndHashText(manifest.packageSize, manifest.packageHash) + "), result " +
-                   SizeAndHashText(manifest.resultSize, manifest.resultHash);
+                   SizeAndHashText(manifest.resultSize, manifest.resultHash) +
+                   NothingOfSubstance(report);
   return result;
 }
 
@@ -454,12 +479,7 @@ void BundleApply::Summarise(const SafePatchReport& report) {
                     (result_.keptUndo ? " (kept: it describes this package and bundle)" : "") +
                     " (" + RestoreHint(request_.package, result_.undoPath) + ")" +
                     (forPackage_ ? "" : "; forced: the result was not checked against the bundle");
-  if (report.replaced == 0 && report.translated == 0 && report.movies > 0) {
-    result_.message += "; the bundle replaces no sub-file and translates no subtitle: it only "
-                       "rebuilds the subtitle chunks of " +
-                       CountOf(report.movies, "movie", "movies") +
-                       " (no record of its dictionary matches their texts)";
-  }
+  result_.message += NothingOfSubstance(report);
 }
 
 // The usual patch; keepUndo: the undo file at the undo path describes this
