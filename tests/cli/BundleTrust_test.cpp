@@ -93,9 +93,12 @@ class TrustTest : public testing::Test {
 // A crafted change to a case's folder and what apply says about it.
 struct Crafted {
   const char* name;
-  bool needsPosix;  // FIFOs and links made here mean something else to Wine
+  bool needsPosix;  // links made here are no reparse points to Wine: skipped there
   std::function<void(const std::string& dir, nlohmann::json& manifest)> craft;
   std::vector<std::string> messages;
+  // Wine opens no FIFO (it never blocks), but cannot tell it from a file
+  // that does not open: the first message there.
+  const char* underWine = nullptr;
 };
 
 TEST_F(TrustTest, CraftedBundlesAreRefusedBeforeAnythingChanges) {
@@ -113,18 +116,20 @@ TEST_F(TrustTest, CraftedBundlesAreRefusedBeforeAnythingChanges) {
       {"a control character in a listed path", false,
        [](const std::string&, nlohmann::json& m) { m["files"][1]["path"] = "replacements/No.00000001\x1b"; },
        {"is not a file a bundle holds", "No.00000001\\x1b"}},
-      {"manifest.json a FIFO", true,
+      {"manifest.json a FIFO", false,
        [](const std::string& d, nlohmann::json&) {
          fs::remove(d + "/bundle/manifest.json");
          ASSERT_EQ(mkfifo((d + "/bundle/manifest.json").c_str(), 0644), 0);
        },
-       {"manifest.json: is a FIFO; a bundle holds plain files only"}},
-      {"the dictionary a FIFO", true,
+       {"manifest.json: is a FIFO; a bundle holds plain files only"},
+       "manifest.json: cannot be opened"},
+      {"the dictionary a FIFO", false,
        [](const std::string& d, nlohmann::json&) {
          fs::remove(d + "/bundle/dictionary.txt");
          ASSERT_EQ(mkfifo((d + "/bundle/dictionary.txt").c_str(), 0644), 0);
        },
-       {"dictionary.txt: is a FIFO; a bundle holds plain files only"}},
+       {"dictionary.txt: is a FIFO; a bundle holds plain files only"},
+       "dictionary.txt: cannot be opened"},
       {"a replacement a link to /dev/zero", true,
        [](const std::string& d, nlohmann::json&) {
          fs::remove(d + "/bundle/replacements/No.00000001");
@@ -187,7 +192,9 @@ TEST_F(TrustTest, CraftedBundlesAreRefusedBeforeAnythingChanges) {
       if (force[0] != '\0') args.insert(args.begin() + 1, force);
       const VerbRun r = Run(args);
       EXPECT_EQ(r.status, 1) << force << r.err;
-      for (const std::string& message : c.messages) {
+      std::vector<std::string> messages = c.messages;
+      if (UnderWine() && c.underWine != nullptr) messages = {c.underWine};
+      for (const std::string& message : messages) {
         EXPECT_TRUE(TextContains(r.err, ShownUtf8(message))) << message << "\n" << r.err;
       }
       EXPECT_TRUE(TextContains(r.err, "nothing was changed")) << r.err;
@@ -254,13 +261,12 @@ TEST_F(TrustTest, CraftedUndoFilesAreRefusedBeforeAnythingIsWritten) {
       {"twenty copies of the package from a small file",
        CraftUndo(twenty.size(), HashBytes(twenty.data(), twenty.size()), result_, copies, Bytes()),
        "its table of pieces is inconsistent"},
-      {"a FIFO", Bytes(), "is a FIFO, not an undo file"},
+      {"a FIFO", Bytes(), UnderWine() ? "cannot be read" : "is a FIFO, not an undo file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(undo);
     if (c.undo.empty()) {
-      if (UnderWine()) continue;
       ASSERT_EQ(mkfifo(undo.c_str(), 0644), 0);
     } else {
       WriteBytes(undo, c.undo);
@@ -337,11 +343,11 @@ TEST_F(TrustTest, LeftoversOfKilledRunsAreNamedAndRemovedByTheNextRun) {
   WriteBytes(dir + "/pc_rpkg.rpkgpatch-" + dead + "-0.tmp", Bytes(4096, 1));
   WriteBytes(dir + "/pc_rpkg.rpkgpatch-" + dead + "-1.restore", Bytes(100, 2));
   WriteBytes(dir + "/pc_rpkg.undo.rpkgpatch-" + dead + "-0.tmp", Bytes(10, 3));
-  // Names of an earlier version beside their package, and a file of a run
-  // going on now (this test's process), which stays.
+  // Names of an earlier version beside their package, and (natively) a
+  // file of a run going on now, this test's process, which stays.
   WriteBytes(dir + "/pc_rpkg.restore0", Bytes(7, 4));
-  const std::string live = dir + "/pc_rpkg.rpkgpatch-" + std::to_string(getpid()) + "-0.tmp";
-  WriteBytes(live, Bytes(5, 5));
+  const std::string live = "pc_rpkg.rpkgpatch-" + std::to_string(getpid()) + "-0.tmp";
+  if (!UnderWine()) WriteBytes(dir + "/" + live, Bytes(5, 5));
   WriteText(dir + "/notes.rpkgpatch.txt", "the player's own file");
 
   const VerbRun r = Run({"apply", dir + "/bundle", dir + "/pc_rpkg"});
@@ -350,10 +356,12 @@ TEST_F(TrustTest, LeftoversOfKilledRunsAreNamedAndRemovedByTheNextRun) {
   EXPECT_TRUE(TextContains(r.err, "pc_rpkg.rpkgpatch-" + dead + "-0.tmp (4.0 KiB)")) << r.err;
   EXPECT_TRUE(TextContains(r.err, ".rpkgpatch-staging-" + dead + "-0 (a staging folder, 23 bytes)")) << r.err;
   EXPECT_TRUE(TextContains(r.err, "freed")) << r.err;
-  EXPECT_TRUE(TextContains(r.err, "left alone, as their run is still going on")) << r.err;
-  EXPECT_EQ(ListNames(dir), (std::vector<std::string>{"bundle", "notes.rpkgpatch.txt", "pc_rpkg",
-                                                      "pc_rpkg.rpkgpatch-" + std::to_string(getpid()) + "-0.tmp",
-                                                      "pc_rpkg.undo"}));
+  std::vector<std::string> kept = {"bundle", "notes.rpkgpatch.txt", "pc_rpkg", "pc_rpkg.undo"};
+  if (!UnderWine()) {
+    EXPECT_TRUE(TextContains(r.err, "left alone, as their run is still going on: " + live)) << r.err;
+    kept.insert(kept.begin() + 3, live);
+  }
+  EXPECT_EQ(ListNames(dir), kept);
   EXPECT_EQ(ReadBytes(dir + "/pc_rpkg"), result_);
 }
 
