@@ -173,9 +173,11 @@ bool ReadBundleManifest(const std::string& bundleDir, BundleManifest* manifest, 
 bool CheckBundleFiles(const std::string& bundleDir, const BundleManifest& manifest,
                       PassProgress* progress, std::string* error) {
   const std::string replacements = JoinPath(bundleDir, kBundleReplacementDir);
+  // The folder itself must not lead elsewhere (a symbolic link, a junction).
   const PathStatus folder = QueryPath(replacements.c_str());
-  if (folder.exists && !folder.isDirectory) {
-    *error = replacements + ": " + (IsSymbolicLink(replacements.c_str()) ? "is a link" : "is a file") +
+  const bool link = IsSymbolicLink(replacements.c_str());
+  if (link || (folder.exists && !folder.isDirectory)) {
+    *error = replacements + ": " + (link ? "is a link" : "is a file") +
              "; a bundle holds plain files only, in a folder of its own";
     return false;
   }
@@ -538,7 +540,7 @@ void BundleApply::Replace(const FoundUndo& old) {
     result_.undoPath = pending;
   }
   Summarise(report);
-  result_.message += "; replaced the patch " + old.path + " restored";
+  result_.message += "; the earlier patch, which " + old.path + " restored, is replaced";
 }
 
 void BundleApply::Run() {
