@@ -5,6 +5,7 @@
 // owner), and leftovers of killed runs are named and removed by the next
 // run.
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -299,6 +300,69 @@ TEST_F(TrustTest, RestoreReadsAPieceTableLargerThanItsWindow) {
   const VerbRun r = Run({"restore", dir + "/pc_rpkg", dir + "/pc_rpkg.undo"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadBytes(dir + "/pc_rpkg"), original);
+}
+
+// A tmpfs of 1 MiB: what restore or patch --undo would write there is
+// measured before anything is written.
+class SmallVolume {
+ public:
+  explicit SmallVolume(const std::string& path) : path_(path) {
+    MakeDirectory(path);
+    mounted_ = mount("tmpfs", path.c_str(), "tmpfs", 0, "size=1m") == 0;
+  }
+  ~SmallVolume() {
+    if (mounted_) umount(path_.c_str());
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+TEST_F(TrustTest, TheFreeSpaceForWhatIsWrittenIsCheckedFirst) {
+  if (UnderWine()) GTEST_SKIP() << "mounts are POSIX";
+  const SmallVolume volume(tmp_.File("small"));
+  if (!volume.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  const std::string dir = tmp_.File("small");
+
+  // restore: a patched package of 400 KiB and an undo file (elsewhere) whose
+  // original is 700 KiB, more than the 624 KiB free.
+  PackageBuilder patchedBuilder;
+  patchedBuilder.AddSubFile(Pattern(400 * 1024 - 36, 1));
+  const Bytes patched = patchedBuilder.Build();
+  const Bytes stored = Pattern(300 * 1024, 2);
+  Bytes original = patched;
+  original.insert(original.end(), stored.begin(), stored.end());
+  WriteBytes(dir + "/pc_rpkg", patched);
+  WriteBytes(tmp_.File("big.undo"),
+             CraftUndo(original.size(), HashBytes(original.data(), original.size()), patched,
+                       {UndoPiece{UndoPieceKind::kCopy, 0, patched.size()},
+                        UndoPiece{UndoPieceKind::kStored, 0, stored.size()}},
+                       stored));
+  TreeSnapshot before = SnapshotTree(dir);
+  const VerbRun restore = Run({"restore", dir + "/pc_rpkg", tmp_.File("big.undo")});
+  EXPECT_EQ(restore.status, 1);
+  EXPECT_TRUE(TextContains(restore.err, "not enough free space: the run writes 700.0 KiB")) << restore.err;
+  EXPECT_TRUE(TextContains(restore.err, "the package is unchanged")) << restore.err;
+  EXPECT_EQ(SnapshotTree(dir), before);
+
+  // patch --undo: the patched package (400 KiB) fits, with its undo file
+  // (the 300 KiB replaced) it does not.
+  PackageBuilder builder;
+  builder.AddSubFile(Pattern(300 * 1024, 3));
+  builder.AddSubFile(Pattern(100 * 1024, 4));
+  WriteBytes(dir + "/pc_rpkg", builder.Build());
+  const std::string replacements = tmp_.File("replacements");
+  MakeDirectory(replacements);
+  WriteBytes(replacements + "/No.00000000", Pattern(300 * 1024, 5));
+  before = SnapshotTree(dir);
+  const VerbRun patch = Run({"patch", "--undo", dir + "/pc_rpkg.undo", dir + "/pc_rpkg", replacements, "-"});
+  EXPECT_EQ(patch.status, 1);
+  EXPECT_TRUE(TextContains(patch.err, "not enough free space: the patched package (400.1 KiB) and the undo "
+                                      "file (up to 300.2 KiB) need 700.3 KiB, the volume has "))
+      << patch.err;
+  EXPECT_EQ(SnapshotTree(dir), before);
 }
 
 TEST_F(TrustTest, RestoreThroughALinkKeepsTheLinkTheModeAndTheOwner) {
