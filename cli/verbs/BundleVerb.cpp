@@ -1,8 +1,10 @@
 // rpkgpatch bundle create [--title TEXT] [--notes TEXT] BUNDLE_DIR SOURCE
-// REPLACEMENT_DIR DICTIONARY: writes the folder a translator publishes.
+// REPLACEMENT_DIR DICTIONARY: writes the folder a translator publishes;
+// rpkgpatch bundle info [--json] BUNDLE_DIR: what its manifest says.
 #include <cstdio>
 #include <string>
 
+#include "cli/render/BundleReport.h"
 #include "cli/render/HashProgress.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
@@ -31,6 +33,7 @@ int RunBundleCreate(const Args& args) {
   const BundleCreateResult result = CreateBundle(request);
   shown.End();
   NoteInterruptHandled();
+  if (!result.leftovers.empty()) std::fprintf(stderr, "rpkgpatch bundle: %s\n", result.leftovers.c_str());
   if (!result.ok && InterruptRequested()) {
     return Finish("bundle", Outcome::kInterrupted, "interrupted; no bundle was written");
   }
@@ -62,9 +65,34 @@ const Form kBundleCreateForm = {
     "    none of the inputs changes.\n",
     RunBundleCreate};
 
+int RunBundleInfo(const Args& args) {
+  const std::string dir = args.Operand("BUNDLE_DIR");
+  BundleManifest manifest;
+  std::string error;
+  if (!ReadBundleManifest(dir, &manifest, &error)) return Fail("bundle", error);
+  if (args.Has("--json")) {
+    WriteBundleInfoJson(dir, manifest);
+  } else {
+    PrintBundleInfo(dir, manifest);
+  }
+  return kExitSuccess;
+}
+
+const Form kBundleInfoForm = {
+    "info",
+    {{"--json", nullptr, "one JSON document on stdout instead"}},
+    {},
+    {{"BUNDLE_DIR"}},
+    "    Show what the manifest of the bundle BUNDLE_DIR says: its title and\n"
+    "    notes, the package it is for, the patched result and its files with\n"
+    "    their sizes and hashes. Its texts are shown with control characters\n"
+    "    escaped and long fields cut; --json gives them as they are. Nothing is\n"
+    "    changed.\n",
+    RunBundleInfo};
+
 }  // namespace
 
-const Verb kBundleVerb = {"bundle", {&kBundleCreateForm}, true};
+const Verb kBundleVerb = {"bundle", {&kBundleCreateForm, &kBundleInfoForm}, true};
 
 }  // namespace cli
 }  // namespace vemtra

@@ -11,6 +11,8 @@
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "platform/HostSystem.h"
+#include "patch/FileIdentity.h"
+#include "tools/safety/Leftovers.h"
 #include "tools/safety/SafePatch.h"
 #include "tools/bundle/UndoPatch.h"
 #include "cli/render/HashProgress.h"
@@ -19,6 +21,15 @@ namespace vemtra {
 namespace cli {
 
 namespace {
+
+// What killed runs left beside the package (a link's file) goes first.
+void ClearLeftovers(const std::string& source) {
+  std::string package = source;
+  std::string resolved;
+  if (IsSymbolicLink(source.c_str()) && ResolveFinalPath(source.c_str(), &resolved)) package = resolved;
+  const std::string cleared = LeftoverCleanupText(RemoveLeftovers(FolderOfPath(package)));
+  if (!cleared.empty()) std::fprintf(stderr, "rpkgpatch patch: %s\n", cleared.c_str());
+}
 
 int RunPatch(const Args& args) {
   // The export's order SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY stays.
@@ -34,6 +45,7 @@ int RunPatch(const Args& args) {
   request.dictionary = args.Operand("DICTIONARY");
   request.output = output;
   request.progress = ProgressDisplayFor(args.Has("--progress"));
+  ClearLeftovers(request.source);
   SafePatchReport report;
   if (undo.empty()) {
     report = RunSafePatch(request);

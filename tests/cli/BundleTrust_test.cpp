@@ -37,18 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A process id that no process has now (and, not a multiple of four, none
-// of Wine's either): a child's, once it has ended.
-uint32_t DeadProcessId() {
-  for (;;) {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (child % 4 != 0) return static_cast<uint32_t>(child);
-  }
-}
-
 class TrustTest : public testing::Test {
  protected:
   void SetUp() override {
