@@ -113,7 +113,8 @@ void WriteRestoreJson(const std::string& undoPath, const RestoreResult& result) 
   json.PathMember("package", result.package);
   if (!result.link.empty()) json.PathMember("link", result.link);
   json.PathMember("undo", undoPath);
-  if (result.status == RestoreStatus::kRestored || result.status == RestoreStatus::kAlreadyOriginal) {
+  if (result.status == RestoreStatus::kRestored ||
+      result.status == RestoreStatus::kAlreadyOriginal) {
     json.Key("original");
     json.BeginObject();
     SizeAndHashMembers(json, result.header.originalSize, result.header.originalHash);

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/render/BundleReport.h"
-#include "cli/render/HashProgress.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
+#include "cli/render/BundleReport.h"
+#include "cli/render/HashProgress.h"
 #include "platform/HostSystem.h"
 #include "tools/bundle/Bundle.h"
 
@@ -19,7 +19,8 @@ int RunApply(const Args& args) {
   BundleApplyRequest request;
   request.force = args.Has("--force");
   request.replace = args.Has("--replace");
-  if (request.force && request.replace) return args.UsageError("--force and --replace exclude each other");
+  if (request.force && request.replace)
+    return args.UsageError("--force and --replace exclude each other");
   request.undoPath = args.Value("--undo");
   request.bundleDir = args.Operand("BUNDLE_DIR");
   request.package = args.Operand("PACKAGE");
@@ -50,7 +51,8 @@ int RunApply(const Args& args) {
     case ApplyOutcome::kFailed:
       break;
   }
-  if (!result.leftovers.empty()) std::fprintf(stderr, "rpkgpatch apply: %s\n", result.leftovers.c_str());
+  if (!result.leftovers.empty())
+    std::fprintf(stderr, "rpkgpatch apply: %s\n", result.leftovers.c_str());
   if (args.Has("--json")) {
     WriteApplyJson(request, result);
     return ExitStatus(outcome);
@@ -65,9 +67,11 @@ const Form kApplyForm = {
     nullptr,
     {
         {"--undo", "FILE", "the undo file instead of PACKAGE.undo"},
-        {"--replace", nullptr, "restore a package another patch made (its undo file beside it) and apply"},
+        {"--replace", nullptr,
+         "restore a package another patch made (its undo file beside it) and apply"},
         {"--force", nullptr,
-         "patch a PACKAGE the bundle is not for; risky: the result is not checked, a patched package gets a second patch on top"},
+         "patch a PACKAGE the bundle is not for; risky: the result is not checked, a patched "
+         "package gets a second patch on top"},
         {"--json", nullptr, "one JSON document on stdout instead"},
         {"--progress", nullptr, "show the progress also off a terminal"},
     },

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/render/BundleReport.h"
-#include "cli/render/HashProgress.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
+#include "cli/render/BundleReport.h"
+#include "cli/render/HashProgress.h"
 #include "platform/HostSystem.h"
 #include "tools/bundle/Bundle.h"
 
@@ -33,7 +33,8 @@ int RunBundleCreate(const Args& args) {
   const BundleCreateResult result = CreateBundle(request);
   shown.End();
   NoteInterruptHandled();
-  if (!result.leftovers.empty()) std::fprintf(stderr, "rpkgpatch bundle: %s\n", result.leftovers.c_str());
+  if (!result.leftovers.empty())
+    std::fprintf(stderr, "rpkgpatch bundle: %s\n", result.leftovers.c_str());
   if (!result.ok && InterruptRequested()) {
     return Finish("bundle", Outcome::kInterrupted, "interrupted; no bundle was written");
   }

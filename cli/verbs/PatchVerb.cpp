@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/render/PatchReport.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "platform/HostSystem.h"
+#include "cli/render/HashProgress.h"
+#include "cli/render/PatchReport.h"
 #include "patch/FileIdentity.h"
+#include "platform/HostSystem.h"
+#include "tools/bundle/UndoPatch.h"
 #include "tools/safety/Leftovers.h"
 #include "tools/safety/SafePatch.h"
-#include "tools/bundle/UndoPatch.h"
-#include "cli/render/HashProgress.h"
 
 namespace vemtra {
 namespace cli {
@@ -26,7 +26,8 @@ namespace {
 void ClearLeftovers(const std::string& source) {
   std::string package = source;
   std::string resolved;
-  if (IsSymbolicLink(source.c_str()) && ResolveFinalPath(source.c_str(), &resolved)) package = resolved;
+  if (IsSymbolicLink(source.c_str()) && ResolveFinalPath(source.c_str(), &resolved))
+    package = resolved;
   const std::string cleared = LeftoverCleanupText(RemoveLeftovers(FolderOfPath(package)));
   if (!cleared.empty()) std::fprintf(stderr, "rpkgpatch patch: %s\n", cleared.c_str());
 }

@@ -2,10 +2,10 @@
 // original package from the patched one and the undo file its patch wrote.
 #include <cstdio>
 
+#include "cli/VerbSupport.h"
+#include "cli/Verbs.h"
 #include "cli/render/BundleReport.h"
 #include "cli/render/HashProgress.h"
-#include "cli/Verbs.h"
-#include "cli/VerbSupport.h"
 #include "platform/HostSystem.h"
 #include "tools/bundle/UndoFile.h"
 
@@ -35,7 +35,8 @@ int RunRestore(const Args& args) {
     case RestoreStatus::kFailed:
       break;
   }
-  if (!result.leftovers.empty()) std::fprintf(stderr, "rpkgpatch restore: %s\n", result.leftovers.c_str());
+  if (!result.leftovers.empty())
+    std::fprintf(stderr, "rpkgpatch restore: %s\n", result.leftovers.c_str());
   if (args.Has("--json")) {
     WriteRestoreJson(undo, result);
     return ExitStatus(outcome);

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/VerbSupport.h"
+#include "cli/Verbs.h"
 #include "cli/render/BundleReport.h"
 #include "cli/render/HashProgress.h"
-#include "cli/Verbs.h"
-#include "cli/VerbSupport.h"
 #include "platform/HostSystem.h"
 #include "tools/bundle/PackageStatus.h"
 
@@ -28,11 +28,13 @@ int RunStatus(const Args& args) {
   const PackageStatus status = QueryPackageStatus(request);
   shown.End();
   NoteInterruptHandled();
-  const Outcome outcome =
-      status.ok ? Outcome::kDone : status.stopped ? Outcome::kInterrupted : Outcome::kFailed;
+  const Outcome outcome = status.ok        ? Outcome::kDone
+                          : status.stopped ? Outcome::kInterrupted
+                                           : Outcome::kFailed;
   const std::string cleared = LeftoverCleanupText(status.cleanup);
   if (!cleared.empty()) std::fprintf(stderr, "rpkgpatch status: %s\n", cleared.c_str());
-  if (!status.settled.empty()) std::fprintf(stderr, "rpkgpatch status: %s\n", status.settled.c_str());
+  if (!status.settled.empty())
+    std::fprintf(stderr, "rpkgpatch status: %s\n", status.settled.c_str());
   if (args.Has("--json")) {
     WriteStatusJson(request, status);
     return ExitStatus(outcome);

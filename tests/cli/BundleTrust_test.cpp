@@ -45,7 +45,8 @@ class TrustTest : public testing::Test {
     MakeDirectory(work);
     const WrittenInputs in = WriteInputs(work, inputs_);
     bundle_ = tmp_.File("bundle");
-    const VerbRun r = Run({"bundle", "create", bundle_, in.package, in.replacements, in.dictionary});
+    const VerbRun r =
+        Run({"bundle", "create", bundle_, in.package, in.replacements, in.dictionary});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(Run({"patch", in.package, in.replacements, in.dictionary}).status, 0);
     result_ = ReadBytes(in.package);
@@ -96,62 +97,75 @@ TEST_F(TrustTest, CraftedBundlesAreRefusedBeforeAnythingChanges) {
   WriteText(secret, "the player's private file");
   chmod(secret.c_str(), 0600);
   const std::vector<Crafted> cases = {
-      {"a NUL in a listed path, a link after it", false,
+      {"a NUL in a listed path, a link after it",
+       false,
        [&](const std::string& d, nlohmann::json& m) {
          m["files"][1]["path"] = std::string("replacements/No.00000001\0/No.00000004.s0", 40);
          if (!UnderWine()) MakeSymlink(secret, d + "/bundle/replacements/No.00000004.s0");
        },
        {"is not a file a bundle holds", "\\x00"}},
-      {"a control character in a listed path", false,
-       [](const std::string&, nlohmann::json& m) { m["files"][1]["path"] = "replacements/No.00000001\x1b"; },
+      {"a control character in a listed path",
+       false,
+       [](const std::string&, nlohmann::json& m) {
+         m["files"][1]["path"] = "replacements/No.00000001\x1b";
+       },
        {"is not a file a bundle holds", "No.00000001\\x1b"}},
-      {"manifest.json a FIFO", false,
+      {"manifest.json a FIFO",
+       false,
        [](const std::string& d, nlohmann::json&) {
          fs::remove(d + "/bundle/manifest.json");
          ASSERT_EQ(mkfifo((d + "/bundle/manifest.json").c_str(), 0644), 0);
        },
        {"manifest.json: is a FIFO; a bundle holds plain files only"},
        "manifest.json: cannot be opened"},
-      {"the dictionary a FIFO", false,
+      {"the dictionary a FIFO",
+       false,
        [](const std::string& d, nlohmann::json&) {
          fs::remove(d + "/bundle/dictionary.txt");
          ASSERT_EQ(mkfifo((d + "/bundle/dictionary.txt").c_str(), 0644), 0);
        },
        {"dictionary.txt: is a FIFO; a bundle holds plain files only"},
        "dictionary.txt: cannot be opened"},
-      {"a replacement a link to /dev/zero", true,
+      {"a replacement a link to /dev/zero",
+       true,
        [](const std::string& d, nlohmann::json&) {
          fs::remove(d + "/bundle/replacements/No.00000001");
          MakeSymlink("/dev/zero", d + "/bundle/replacements/No.00000001");
        },
        {"No.00000001: is a link; a bundle holds plain files only"}},
-      {"a replacement a link to the right bytes outside the bundle", true,
+      {"a replacement a link to the right bytes outside the bundle",
+       true,
        [&](const std::string& d, nlohmann::json&) {
          fs::rename(d + "/bundle/replacements/No.00000001", d + "/outside");
          MakeSymlink(d + "/outside", d + "/bundle/replacements/No.00000001");
        },
        {"No.00000001: is a link; a bundle holds plain files only"}},
-      {"the replacement folder a link to one outside", true,
+      {"the replacement folder a link to one outside",
+       true,
        [](const std::string& d, nlohmann::json&) {
          fs::rename(d + "/bundle/replacements", d + "/elsewhere");
          MakeSymlink(d + "/elsewhere", d + "/bundle/replacements");
        },
        {"replacements: is a link; a bundle holds plain files only"}},
-      {"a folder as dictionary.txt", false,
+      {"a folder as dictionary.txt",
+       false,
        [](const std::string& d, nlohmann::json&) {
          fs::remove(d + "/bundle/dictionary.txt");
          MakeDirectory(d + "/bundle/dictionary.txt");
        },
        {"dictionary.txt: is a folder; a bundle holds plain files only"}},
-      {"a manifest over the size limit", false,
+      {"a manifest over the size limit",
+       false,
        [](const std::string&, nlohmann::json& m) { m["notes"] = std::string(2u << 20, 'n'); },
        {"manifest.json: is larger than a manifest is (1.0 MiB at most)"}},
-      {"a manifest of brackets", false,
+      {"a manifest of brackets",
+       false,
        [](const std::string& d, nlohmann::json&) {
          WriteText(d + "/bundle/manifest.json.new", std::string(1000000, '['));
        },
        {"manifest.json: nests deeper than a manifest does (8 levels) at line 1, column 9"}},
-      {"escape sequences in the package's name (another version shows it)", false,
+      {"escape sequences in the package's name (another version shows it)",
+       false,
        [&](const std::string& d, nlohmann::json& m) {
          m["package"]["name"] = "\x1b[2J\x1b]0;owned\x07pc_rpkg";
          Bytes other = inputs_.package;
@@ -159,8 +173,11 @@ TEST_F(TrustTest, CraftedBundlesAreRefusedBeforeAnythingChanges) {
          WriteBytes(d + "/pc_rpkg", other);
        },
        {"another version of \\x1b[2J\\x1b]0;owned\\x07pc_rpkg"}},
-      {"a 100,000-character path", false,
-       [](const std::string&, nlohmann::json& m) { m["files"][1]["path"] = std::string(100000, 'x'); },
+      {"a 100,000-character path",
+       false,
+       [](const std::string&, nlohmann::json& m) {
+         m["files"][1]["path"] = std::string(100000, 'x');
+       },
        {"is not a file a bundle holds", "xxx\xE2\x80\xA6\""}},
   };
   int n = 0;
@@ -219,7 +236,8 @@ Bytes CraftUndo(uint64_t originalSize, const Hash128& originalHash, const Bytes&
   putHash(kUndoPatchedHashOffset, HashBytes(patched.data(), patched.size()));
   StoreLE64(file.data() + kUndoPieceCountOffset, pieces.size());
   StoreLE64(file.data() + kUndoStoredLengthOffset, stored.size());
-  putHash(kUndoBodyHashOffset, HashBytes(file.data() + kUndoHeaderSize, file.size() - kUndoHeaderSize));
+  putHash(kUndoBodyHashOffset,
+          HashBytes(file.data() + kUndoHeaderSize, file.size() - kUndoHeaderSize));
   StoreLE64(file.data() + kUndoHeaderCheckOffset, HashBytes64(file.data(), kUndoHeaderCheckOffset));
   return file;
 }
@@ -279,12 +297,14 @@ TEST_F(TrustTest, RestoreReadsAPieceTableLargerThanItsWindow) {
   patchedBuilder.AddSubFile(Pattern(100, 6));
   const Bytes patched = patchedBuilder.Build();
   std::vector<UndoPiece> pieces;
-  for (uint64_t i = 0; i < original.size(); ++i) pieces.push_back(UndoPiece{UndoPieceKind::kStored, i, 1});
+  for (uint64_t i = 0; i < original.size(); ++i)
+    pieces.push_back(UndoPiece{UndoPieceKind::kStored, i, 1});
   const std::string dir = tmp_.File("wide");
   MakeDirectory(dir);
   WriteBytes(dir + "/pc_rpkg", patched);
-  WriteBytes(dir + "/pc_rpkg.undo", CraftUndo(original.size(), HashBytes(original.data(), original.size()),
-                                              patched, pieces, original));
+  WriteBytes(dir + "/pc_rpkg.undo",
+             CraftUndo(original.size(), HashBytes(original.data(), original.size()), patched,
+                       pieces, original));
   const VerbRun r = Run({"restore", dir + "/pc_rpkg", dir + "/pc_rpkg.undo"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadBytes(dir + "/pc_rpkg"), original);
@@ -331,7 +351,8 @@ TEST_F(TrustTest, TheFreeSpaceForWhatIsWrittenIsCheckedFirst) {
   TreeSnapshot before = SnapshotTree(dir);
   const VerbRun restore = Run({"restore", dir + "/pc_rpkg", tmp_.File("big.undo")});
   EXPECT_EQ(restore.status, 1);
-  EXPECT_TRUE(TextContains(restore.err, "not enough free space: the run writes 700.0 KiB")) << restore.err;
+  EXPECT_TRUE(TextContains(restore.err, "not enough free space: the run writes 700.0 KiB"))
+      << restore.err;
   EXPECT_TRUE(TextContains(restore.err, "the package is unchanged")) << restore.err;
   EXPECT_EQ(SnapshotTree(dir), before);
 
@@ -345,10 +366,12 @@ TEST_F(TrustTest, TheFreeSpaceForWhatIsWrittenIsCheckedFirst) {
   MakeDirectory(replacements);
   WriteBytes(replacements + "/No.00000000", Pattern(300 * 1024, 5));
   before = SnapshotTree(dir);
-  const VerbRun patch = Run({"patch", "--undo", dir + "/pc_rpkg.undo", dir + "/pc_rpkg", replacements, "-"});
+  const VerbRun patch =
+      Run({"patch", "--undo", dir + "/pc_rpkg.undo", dir + "/pc_rpkg", replacements, "-"});
   EXPECT_EQ(patch.status, 1);
-  EXPECT_TRUE(TextContains(patch.err, "not enough free space: the patched package (400.1 KiB) and the undo "
-                                      "file (up to 300.2 KiB) need 700.3 KiB, the volume has "))
+  EXPECT_TRUE(TextContains(patch.err,
+                           "not enough free space: the patched package (400.1 KiB) and the undo "
+                           "file (up to 300.2 KiB) need 700.3 KiB, the volume has "))
       << patch.err;
   EXPECT_EQ(SnapshotTree(dir), before);
 }
@@ -371,7 +394,8 @@ TEST_F(TrustTest, RestoreThroughALinkKeepsTheLinkTheModeAndTheOwner) {
   EXPECT_EQ(ReadBytes(game + "/pc_rpkg"), result_);
   const VerbRun restore = Run({"restore", dir + "/pc_rpkg", dir + "/pc_rpkg.undo"});
   ASSERT_EQ(restore.status, 0) << restore.err;
-  EXPECT_TRUE(TextContains(restore.err, "the file the link " + dir + "/pc_rpkg leads to")) << restore.err;
+  EXPECT_TRUE(TextContains(restore.err, "the file the link " + dir + "/pc_rpkg leads to"))
+      << restore.err;
   EXPECT_TRUE(fs::is_symlink(dir + "/pc_rpkg"));
   EXPECT_EQ(ReadBytes(game + "/pc_rpkg"), inputs_.package);
   struct stat st;
@@ -406,11 +430,13 @@ TEST_F(TrustTest, LeftoversOfKilledRunsAreNamedAndRemovedByTheNextRun) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(TextContains(r.err, "removed 5 leftovers of an interrupted run")) << r.err;
   EXPECT_TRUE(TextContains(r.err, "pc_rpkg.rpkgpatch-" + dead + "-0.tmp (4.0 KiB)")) << r.err;
-  EXPECT_TRUE(TextContains(r.err, ".rpkgpatch-staging-" + dead + "-0 (a staging folder, 23 bytes)")) << r.err;
+  EXPECT_TRUE(TextContains(r.err, ".rpkgpatch-staging-" + dead + "-0 (a staging folder, 23 bytes)"))
+      << r.err;
   EXPECT_TRUE(TextContains(r.err, "freed")) << r.err;
   std::vector<std::string> kept = {"bundle", "notes.rpkgpatch.txt", "pc_rpkg", "pc_rpkg.undo"};
   if (!UnderWine()) {
-    EXPECT_TRUE(TextContains(r.err, "left alone, as their run is still going on: " + live)) << r.err;
+    EXPECT_TRUE(TextContains(r.err, "left alone, as their run is still going on: " + live))
+        << r.err;
     kept.insert(kept.begin() + 3, live);
   }
   EXPECT_EQ(ListNames(dir), kept);
@@ -423,7 +449,8 @@ TEST_F(TrustTest, AKilledApplyLeavesTheOriginalOrTheResultAndTheNextApplyTidiesU
   for (int delay = 0; delay <= 512; delay = delay == 0 ? 1 : delay * 2) {
     SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
     const std::string dir = CaseFolder("kill" + std::to_string(delay));
-    StartedProgram program = StartProgram(tmp_, {RpkgpatchPath(), "apply", dir + "/bundle", dir + "/pc_rpkg"});
+    StartedProgram program =
+        StartProgram(tmp_, {RpkgpatchPath(), "apply", dir + "/bundle", dir + "/pc_rpkg"});
     ASSERT_GT(program.pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     kill(program.pid, SIGKILL);

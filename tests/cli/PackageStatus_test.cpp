@@ -47,8 +47,8 @@ class PlayerTest : public testing::Test {
     MakeDirectory(work);
     const WrittenInputs in = WriteInputs(work, inputs);
     const std::string bundle = tmp_.File(name);
-    const VerbRun r = Run({"bundle", "create", "--title", name, bundle, in.package, in.replacements,
-                           in.dictionary});
+    const VerbRun r = Run(
+        {"bundle", "create", "--title", name, bundle, in.package, in.replacements, in.dictionary});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Run({"patch", in.package, in.replacements, in.dictionary}).status, 0);
     *result = ReadBytes(in.package);
@@ -89,7 +89,8 @@ TEST_F(PlayerTest, StatusNamesEachStateWithItsNextStep) {
   s = Status({v1_, package_}, "patched with this bundle");
   EXPECT_EQ(s["state"], "patched");
   EXPECT_EQ(s["undo"], JsonPath(undo_));
-  EXPECT_TRUE(TextContains(Run({"status", v1_, package_}).out, "restorable with " + ShownPath(undo_)));
+  EXPECT_TRUE(
+      TextContains(Run({"status", v1_, package_}).out, "restorable with " + ShownPath(undo_)));
 
   // Without a bundle, and with the next version's: the undo file tells.
   s = Status({package_}, "restorable with " + ShownPath(undo_));
@@ -105,8 +106,8 @@ TEST_F(PlayerTest, StatusNamesEachStateWithItsNextStep) {
   WriteBytes(package_, other);
   s = Status({v1_, package_}, "another version or unknown");
   EXPECT_EQ(s["state"], "unknown");
-  EXPECT_TRUE(TextContains(Run({"status", v1_, package_}).out,
-                           "verify them in the launcher, then apply"));
+  EXPECT_TRUE(
+      TextContains(Run({"status", v1_, package_}).out, "verify them in the launcher, then apply"));
 
   // A package that is not there, a bundle that is not one: no state.
   const VerbRun missing = Run({"status", v1_, game_ + "/none"});
@@ -168,14 +169,17 @@ TEST_F(PlayerTest, RestoreThenApplyAgainNeedsNoFlag) {
     PatchInputs other = EveryKindOfChange();
     other.package[other.package.size() - 1] ^= 1;
     const WrittenInputs in = WriteInputs(dir, other);
-    ASSERT_EQ(Run({"patch", "--undo", dir + "/x.undo", in.package, in.replacements, in.dictionary}).status, 0);
+    ASSERT_EQ(Run({"patch", "--undo", dir + "/x.undo", in.package, in.replacements, in.dictionary})
+                  .status,
+              0);
     otherUndo = ReadBytes(dir + "/x.undo");
   }
   WriteBytes(undo_, otherUndo);
   const VerbRun refused = Run({"apply", v1_, package_});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_TRUE(TextContains(refused.err, "pc_rpkg.undo: exists already and restores a package of size " +
-                                            std::to_string(original_.size())))
+  EXPECT_TRUE(
+      TextContains(refused.err, "pc_rpkg.undo: exists already and restores a package of size " +
+                                    std::to_string(original_.size())))
       << refused.err;
   EXPECT_TRUE(TextContains(refused.err, "nothing was changed")) << refused.err;
 }
@@ -217,7 +221,8 @@ TEST_F(PlayerTest, AKilledReplaceLeavesOneOfTheResultsAndStatusTidiesUp) {
     WriteBytes(package_, original_);
     fs::remove(undo_);
     ASSERT_EQ(Run({"apply", v1_, package_}).status, 0);
-    StartedProgram program = StartProgram(tmp_, {RpkgpatchPath(), "apply", "--replace", v2_, package_});
+    StartedProgram program =
+        StartProgram(tmp_, {RpkgpatchPath(), "apply", "--replace", v2_, package_});
     ASSERT_GT(program.pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     kill(program.pid, SIGKILL);
@@ -235,8 +240,8 @@ TEST_F(PlayerTest, AKilledReplaceLeavesOneOfTheResultsAndStatusTidiesUp) {
 
 TEST_F(PlayerTest, TheRestoreHintCanBePastedAsItIs) {
   // A folder with a space, Chinese and (where the system allows) a quote.
-  const std::string folder =
-      tmp_.File(std::string("Program Files (x86)/") + kChineseWordUtf8 + (UnderWine() ? " game" : " it's"));
+  const std::string folder = tmp_.File(std::string("Program Files (x86)/") + kChineseWordUtf8 +
+                                       (UnderWine() ? " game" : " it's"));
   fs::create_directories(folder);
   const std::string package = folder + "/pc_rpkg";
   WriteBytes(package, original_);
@@ -244,7 +249,8 @@ TEST_F(PlayerTest, TheRestoreHintCanBePastedAsItIs) {
   ASSERT_EQ(r.status, 0) << r.err;
   const size_t at = r.err.find("restore with: ");
   ASSERT_NE(at, std::string::npos) << r.err;
-  const std::string command = r.err.substr(at + 14, r.err.find(')', r.err.rfind(".undo")) - at - 14);
+  const std::string command =
+      r.err.substr(at + 14, r.err.find(')', r.err.rfind(".undo")) - at - 14);
   if (UnderWine()) {
     EXPECT_TRUE(TextContains(command, "restore \"" + ShownPath(package) + "\" \"")) << command;
     return;
@@ -264,7 +270,8 @@ TEST_F(PlayerTest, BundleInfoShowsTheManifestSafely) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(TextContains(r.out, "title:   Chinese \\x1b[2Jsubtitles")) << r.out;
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
-  EXPECT_TRUE(TextContains(r.out, "for:     pc_rpkg (size " + std::to_string(original_.size()))) << r.out;
+  EXPECT_TRUE(TextContains(r.out, "for:     pc_rpkg (size " + std::to_string(original_.size())))
+      << r.out;
   EXPECT_TRUE(TextContains(r.out, "replacements/No.00000001 (size 1234")) << r.out;
   EXPECT_LT(r.out.size(), 4000u);
   const VerbRun json = Run({"bundle", "info", "--json", v1_});

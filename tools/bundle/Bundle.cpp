@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <set>
 
-#include "tools/package/PatchPlan.h"
+#include "patch/FileIdentity.h"
 #include "platform/HostSystem.h"
 #include "platform/HostText.h"
 #include "tools/base/CountText.h"
 #include "tools/base/Files.h"
-#include "tools/base/PlainFiles.h"
 #include "tools/base/HostPaths.h"
-#include "tools/safety/Staging.h"
-#include "tools/base/ToolFile.h"
+#include "tools/base/PlainFiles.h"
 #include "tools/base/ShownText.h"
+#include "tools/base/ToolFile.h"
 #include "tools/bundle/PackageStatus.h"
 #include "tools/bundle/UndoPatch.h"
+#include "tools/package/PatchPlan.h"
 #include "tools/safety/HostChecks.h"
 #include "tools/safety/Leftovers.h"
-#include "patch/FileIdentity.h"
+#include "tools/safety/Staging.h"
 
 namespace vemtra {
 
@@ -144,7 +144,8 @@ std::string NothingOfSubstance(const SafePatchReport& report) {
 
 }  // namespace
 
-bool ReadBundleManifest(const std::string& bundleDir, BundleManifest* manifest, std::string* error) {
+bool ReadBundleManifest(const std::string& bundleDir, BundleManifest* manifest,
+                        std::string* error) {
   const std::string path = JoinPath(bundleDir, kManifestFileName);
   std::string text;
   PlainFileKind kind = PlainFileKind::kMissing;
@@ -159,8 +160,8 @@ bool ReadBundleManifest(const std::string& bundleDir, BundleManifest* manifest, 
                " at most); not a patch bundle";
       return false;
     case PlainRead::kUnreadable:
-      *error = path + ": cannot be opened (is " + bundleDir + " a patch bundle?): " +
-               SystemErrorText(LastSystemError());
+      *error = path + ": cannot be opened (is " + bundleDir +
+               " a patch bundle?): " + SystemErrorText(LastSystemError());
       return false;
   }
   if (!ManifestFromJson(text, manifest, error)) {
@@ -211,7 +212,8 @@ bool CheckBundleFiles(const std::string& bundleDir, const BundleManifest& manife
       }
     }
     if (found.size != file.size || found.hash != file.hash) {
-      *error = path + ": is damaged (expected " + SizeAndHashText(file.size, file.hash) + "; found " +
+      *error = path + ": is damaged (expected " + SizeAndHashText(file.size, file.hash) +
+               "; found " +
                (found.size != file.size ? "size " + std::to_string(found.size)
                                         : SizeAndHashText(found.size, found.hash)) +
                "); download the bundle again";
@@ -225,7 +227,8 @@ bool CheckBundleFiles(const std::string& bundleDir, const BundleManifest& manife
   if (isDir) {
     for (const std::string& name : SelectReplacementFiles(replacements, names).staged) {
       bool found = false;
-      for (const std::string& leaf : listed) found = found || SameFileName(name.c_str(), leaf.c_str());
+      for (const std::string& leaf : listed)
+        found = found || SameFileName(name.c_str(), leaf.c_str());
       if (!found) {
         *error = JoinPath(replacements, name) +
                  ": is not listed in the bundle's manifest; the patch would take it";
@@ -363,12 +366,11 @@ BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
   if (!WriteTextFile(manifestPath, manifestText, &result.message)) return result;
   created.Keep();
   result.ok = true;
-  result.message = "bundle " + dir + " written: " + std::to_string(used.size()) +
-                   " replacement files" + (manifest.HasDictionary() ? ", the dictionary" : "") +
-                   "; for " + manifest.packageName + " (" +
-                   SizeAndHashText(manifest.packageSize, manifest.packageHash) + "), result " +
-                   SizeAndHashText(manifest.resultSize, manifest.resultHash) +
-                   NothingOfSubstance(report);
+  result.message =
+      "bundle " + dir + " written: " + std::to_string(used.size()) + " replacement files" +
+      (manifest.HasDictionary() ? ", the dictionary" : "") + "; for " + manifest.packageName +
+      " (" + SizeAndHashText(manifest.packageSize, manifest.packageHash) + "), result " +
+      SizeAndHashText(manifest.resultSize, manifest.resultHash) + NothingOfSubstance(report);
   return result;
 }
 
@@ -445,9 +447,8 @@ SafePatchRequest BundleApply::PatchRequest(const std::string& source) const {
   patch.replacementDir = manifest_.HasReplacements()
                              ? JoinPath(request_.bundleDir, kBundleReplacementDir)
                              : std::string();
-  patch.dictionary = manifest_.HasDictionary()
-                         ? JoinPath(request_.bundleDir, kBundleDictionaryName)
-                         : std::string();
+  patch.dictionary = manifest_.HasDictionary() ? JoinPath(request_.bundleDir, kBundleDictionaryName)
+                                               : std::string();
   patch.progress = request_.progress;
   return patch;
 }
@@ -503,11 +504,12 @@ void BundleApply::Patch(const Hash128& originalHash, bool keepUndo) {
 // the new undo file waits under a name of its own until then.
 void BundleApply::Replace(const FoundUndo& old) {
   result_.replacedUndo = old.path;
-  std::string error = CheckFreeSpace(FolderOfPath(target_),
-                                     old.header.originalSize + manifest_.resultSize);
+  std::string error =
+      CheckFreeSpace(FolderOfPath(target_), old.header.originalSize + manifest_.resultSize);
   if (!error.empty()) return Refuse(error);
   std::string original;
-  const RestoreResult rebuilt = RebuildOriginal(target_, old.path, &original, request_.hashProgress);
+  const RestoreResult rebuilt =
+      RebuildOriginal(target_, old.path, &original, request_.hashProgress);
   if (rebuilt.status != RestoreStatus::kRestored) {
     result_.outcome = rebuilt.status == RestoreStatus::kStopped ? ApplyOutcome::kInterrupted
                                                                 : ApplyOutcome::kRefused;
@@ -515,8 +517,8 @@ void BundleApply::Replace(const FoundUndo& old) {
     return;
   }
   const std::string pending = ScratchPathBeside(result_.undoPath, "undo");
-  const SafePatchReport report = RunPatchWithUndo(
-      PatchRequest(original), UndoOptions(pending, &old.header.originalHash));
+  const SafePatchReport report =
+      RunPatchWithUndo(PatchRequest(original), UndoOptions(pending, &old.header.originalHash));
   if (report.outcome != SafePatchOutcome::kPatched) {
     RemoveFile(original.c_str());
     SafePatchReport shown = report;
@@ -530,8 +532,8 @@ void BundleApply::Replace(const FoundUndo& old) {
     RemoveFile(original.c_str());
     RemoveFile(pending.c_str());
     result_.outcome = ApplyOutcome::kFailed;
-    result_.message = target_ + ": the patched package could not replace it: " + system +
-                      "; it is unchanged";
+    result_.message =
+        target_ + ": the patched package could not replace it: " + system + "; it is unchanged";
     return;
   }
   if (!RenameOver(pending.c_str(), result_.undoPath.c_str())) {
@@ -585,9 +587,9 @@ void BundleApply::Run() {
     result_.outcome = ApplyOutcome::kAlreadyPatched;
     const FoundUndo* undo = UndoRestoring(undoFiles, found.size, found.hash);
     result_.undoPath = undo != nullptr ? undo->path : std::string();
-    result_.message = request_.package + ": already patched with this bundle; nothing was changed" +
-                      (undo != nullptr ? " (" + RestoreHint(request_.package, undo->path) + ")"
-                                       : std::string());
+    result_.message =
+        request_.package + ": already patched with this bundle; nothing was changed" +
+        (undo != nullptr ? " (" + RestoreHint(request_.package, undo->path) + ")" : std::string());
     return;
   }
   forPackage_ = found.size == manifest_.packageSize && found.hash == manifest_.packageHash;
@@ -596,18 +598,19 @@ void BundleApply::Run() {
     const bool forOriginal = restoring->header.originalSize == manifest_.packageSize &&
                              restoring->header.originalHash == manifest_.packageHash;
     if (!request_.replace) {
-      return Refuse(request_.package + ": is patched already (" +
-                    SizeAndHashText(found.size, found.hash) + "), and " + restoring->path +
-                    " restores it" +
-                    (forOriginal ? " to the package this bundle is for; restore it and apply "
-                                   "this bundle in one safe step: " +
-                                       ApplyCommand(request_.bundleDir, request_.package, "--replace")
-                                 : " to " + SizeAndHashText(restoring->header.originalSize,
-                                                            restoring->header.originalHash) +
-                                       ", which is not the package this bundle is for (" +
-                                       SizeAndHashText(manifest_.packageSize, manifest_.packageHash) +
-                                       "); the game has updated or the files are damaged: verify "
-                                       "them in the launcher, then apply"));
+      return Refuse(
+          request_.package + ": is patched already (" + SizeAndHashText(found.size, found.hash) +
+          "), and " + restoring->path + " restores it" +
+          (forOriginal ? " to the package this bundle is for; restore it and apply "
+                         "this bundle in one safe step: " +
+                             ApplyCommand(request_.bundleDir, request_.package, "--replace")
+                       : " to " +
+                             SizeAndHashText(restoring->header.originalSize,
+                                             restoring->header.originalHash) +
+                             ", which is not the package this bundle is for (" +
+                             SizeAndHashText(manifest_.packageSize, manifest_.packageHash) +
+                             "); the game has updated or the files are damaged: verify "
+                             "them in the launcher, then apply"));
     }
     if (!forOriginal) {
       return Refuse(restoring->path + ": " + UndoDescription(restoring->header) +
@@ -623,7 +626,8 @@ void BundleApply::Run() {
     return Replace(*restoring);
   }
   if (request_.replace) {
-    return Refuse(request_.package + ": --replace restores a package that another patch made, "
+    return Refuse(request_.package +
+                  ": --replace restores a package that another patch made, "
                   "with the undo file beside it, but " +
                   (forPackage_ ? std::string("it is the original this bundle is for already "
                                              "(apply it without --replace)")
@@ -635,14 +639,15 @@ void BundleApply::Run() {
                   SizeAndHashText(manifest_.packageSize, manifest_.packageHash) + "; found " +
                   SizeAndHashText(found.size, found.hash) +
                   "): the game has updated or its files are damaged: verify them in the "
-                  "launcher, then apply again (" + kForceRisk + ")");
+                  "launcher, then apply again (" +
+                  kForceRisk + ")");
   }
   // An undo file there already: the same file when it describes this patch.
   bool keepUndo = false;
   if (QueryPath(result_.undoPath.c_str()).exists) {
     UndoFile existing;
-    const UndoFault fault = ReadUndoFile(result_.undoPath.c_str(), true, &existing,
-                                         request_.hashProgress);
+    const UndoFault fault =
+        ReadUndoFile(result_.undoPath.c_str(), true, &existing, request_.hashProgress);
     if (fault == UndoFault::kStopped) {
       result_.outcome = ApplyOutcome::kInterrupted;
       result_.message = "interrupted; " + request_.package + " is unchanged";
@@ -653,10 +658,10 @@ void BundleApply::Run() {
                h.originalHash == found.hash && h.patchedSize == manifest_.resultSize &&
                h.patchedHash == manifest_.resultHash;
     if (!keepUndo) {
-      return Refuse(result_.undoPath + ": exists already and " +
-                    (fault == UndoFault::kNone ? UndoDescription(h)
-                                               : std::string(UndoFaultText(fault))) +
-                    "; an undo file is never overwritten (name another with --undo)");
+      return Refuse(
+          result_.undoPath + ": exists already and " +
+          (fault == UndoFault::kNone ? UndoDescription(h) : std::string(UndoFaultText(fault))) +
+          "; an undo file is never overwritten (name another with --undo)");
     }
   } else if (!(error = CheckUndoPath(result_.undoPath)).empty()) {
     return Refuse(error);
