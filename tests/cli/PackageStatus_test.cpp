@@ -239,8 +239,11 @@ TEST_F(PlayerTest, AKilledReplaceLeavesOneOfTheResultsAndStatusTidiesUp) {
 }
 
 TEST_F(PlayerTest, TheRestoreHintCanBePastedAsItIs) {
-  // A folder with a space, Chinese and (where the system allows) a quote.
-  const std::string folder = tmp_.File(std::string("Program Files (x86)/") + kChineseWordUtf8 +
+  // A folder with a space, Chinese (where the ANSI code page under Wine has
+  // it) and, natively, a quote.
+  const bool chinese = !UnderWine() || ShownUtf8(kChineseWordUtf8).find('?') == std::string::npos;
+  const std::string folder = tmp_.File(std::string("Program Files (x86)/") +
+                                       (chinese ? kChineseWordUtf8 : "zh") +
                                        (UnderWine() ? " game" : " it's"));
   fs::create_directories(folder);
   const std::string package = folder + "/pc_rpkg";

@@ -478,9 +478,9 @@ void BundleApply::Summarise(const SafePatchReport& report) {
   shown.givenSource = target_ == request_.package ? std::string() : request_.package;
   result_.report.source = shown.source;
   result_.report.givenSource = shown.givenSource;
-  result_.message = SafePatchSummary(shown) + "; undo file " + result_.undoPath +
-                    (result_.keptUndo ? " (kept: it describes this package and bundle)" : "") +
-                    " (" + RestoreHint(request_.package, result_.undoPath) + ")" +
+  result_.message = SafePatchSummary(shown) + "; undo file " + result_.undoPath + " (" +
+                    (result_.keptUndo ? "kept: it describes this package and bundle; " : "") +
+                    RestoreHint(request_.package, result_.undoPath) + ")" +
                     (forPackage_ ? "" : "; forced: the result was not checked against the bundle");
   result_.message += NothingOfSubstance(report);
 }
