@@ -10,9 +10,10 @@ namespace vemtra {
 namespace cli {
 
 extern const Verb kPatchVerb;
-extern const Verb kBundleVerb;  // "bundle create"
+extern const Verb kBundleVerb;  // "bundle create" and "bundle info"
 extern const Verb kApplyVerb;
 extern const Verb kRestoreVerb;
+extern const Verb kStatusVerb;
 extern const Verb kListVerb;
 extern const Verb kExampleVerb;
 extern const Verb kPlanVerb;

@@ -18,8 +18,8 @@ namespace cli {
 namespace {
 
 const Verb* const kVerbs[] = {
-    &kPatchVerb, &kBundleVerb, &kApplyVerb, &kRestoreVerb, &kListVerb, &kExampleVerb,
-    &kPlanVerb,  &kSubtitlesVerb, &kPoVerb,  &kDictVerb,    &kExtractVerb,
+    &kPatchVerb,   &kBundleVerb, &kApplyVerb,     &kRestoreVerb, &kStatusVerb, &kListVerb,
+    &kExampleVerb, &kPlanVerb,   &kSubtitlesVerb, &kPoVerb,      &kDictVerb,   &kExtractVerb,
 };
 
 const Verb* FindVerb(const char* name) {

@@ -44,7 +44,8 @@ Bytes MadeUpPackage(uint64_t size) {
 // The original the pieces describe, from the patched package and the data.
 Bytes Rebuild(const UndoHeader& header, const std::vector<UndoPiece>& pieces, const Bytes& patched,
               const Bytes& file) {
-  const size_t dataStart = kUndoHeaderSize + static_cast<size_t>(header.pieceCount) * kUndoPieceSize;
+  const size_t dataStart =
+      kUndoHeaderSize + static_cast<size_t>(header.pieceCount) * kUndoPieceSize;
   Bytes original;
   for (const UndoPiece& piece : pieces) {
     const uint8_t* from = piece.kind == UndoPieceKind::kCopy ? patched.data() + piece.offset

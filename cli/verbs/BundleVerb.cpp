@@ -1,13 +1,15 @@
 // rpkgpatch bundle create [--title TEXT] [--notes TEXT] [--package-path PATH]
-// [--steam-app ID] [--zip FILE.zip [--with-patcher[=EXE]]] [BUNDLE_DIR] SOURCE
-// REPLACEMENT_DIR DICTIONARY: writes the folder (or the one-file bundle) a
-// translator publishes.
+// [--steam-app ID] [--zip FILE.zip [--with-patcher [--patcher EXE]]]
+// [BUNDLE_DIR] SOURCE REPLACEMENT_DIR DICTIONARY: writes the folder (or the
+// one-file bundle) a translator publishes;
+// rpkgpatch bundle info [--json] BUNDLE: what its manifest says.
 #include <cstdio>
 #include <string>
 
-#include "cli/render/HashProgress.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
+#include "cli/render/BundleReport.h"
+#include "cli/render/HashProgress.h"
 #include "platform/HostSystem.h"
 #include "patch/FileIdentity.h"
 #include "platform/PlayerSystem.h"
@@ -77,6 +79,8 @@ int RunBundleCreate(const Args& args) {
   const BundleCreateResult result = CreateBundle(request);
   shown.End();
   NoteInterruptHandled();
+  if (!result.leftovers.empty())
+    std::fprintf(stderr, "rpkgpatch bundle: %s\n", result.leftovers.c_str());
   if (!result.ok && InterruptRequested()) {
     return Finish("bundle", Outcome::kInterrupted, "interrupted; no bundle was written");
   }
@@ -126,9 +130,35 @@ const Form kBundleCreateForm = {
     "    top of the zip beside the bundle.\n",
     RunBundleCreate};
 
+int RunBundleInfo(const Args& args) {
+  const std::string dir = args.Operand("BUNDLE");
+  BundleManifest manifest;
+  std::string error;
+  if (!ReadBundleManifestAt(dir, &manifest, &error)) return Fail("bundle", error);
+  if (args.Has("--json")) {
+    WriteBundleInfoJson(dir, manifest);
+  } else {
+    PrintBundleInfo(dir, manifest);
+  }
+  return kExitSuccess;
+}
+
+const Form kBundleInfoForm = {
+    "info",
+    {{"--json", nullptr, "one JSON document on stdout instead"}},
+    {},
+    {{"BUNDLE"}},
+    "    Show what the manifest of the bundle BUNDLE (a folder or a one-file\n"
+    "    .zip, whose entries are checked first) says: its title and\n"
+    "    notes, the package it is for, the patched result and its files with\n"
+    "    their sizes and hashes. Its texts are shown with control characters\n"
+    "    escaped and long fields cut; --json gives them as they are. Nothing is\n"
+    "    changed.\n",
+    RunBundleInfo};
+
 }  // namespace
 
-const Verb kBundleVerb = {"bundle", {&kBundleCreateForm}, true};
+const Verb kBundleVerb = {"bundle", {&kBundleCreateForm, &kBundleInfoForm}, true};
 
 }  // namespace cli
 }  // namespace vemtra

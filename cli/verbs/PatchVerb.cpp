@@ -7,18 +7,30 @@
 #include <string>
 #include <vector>
 
-#include "cli/render/PatchReport.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "platform/HostSystem.h"
-#include "tools/safety/SafePatch.h"
-#include "tools/bundle/UndoPatch.h"
 #include "cli/render/HashProgress.h"
+#include "cli/render/PatchReport.h"
+#include "patch/FileIdentity.h"
+#include "platform/HostSystem.h"
+#include "tools/bundle/UndoPatch.h"
+#include "tools/safety/Leftovers.h"
+#include "tools/safety/SafePatch.h"
 
 namespace vemtra {
 namespace cli {
 
 namespace {
+
+// What killed runs left beside the package (a link's file) goes first.
+void ClearLeftovers(const std::string& source) {
+  std::string package = source;
+  std::string resolved;
+  if (IsSymbolicLink(source.c_str()) && ResolveFinalPath(source.c_str(), &resolved))
+    package = resolved;
+  const std::string cleared = LeftoverCleanupText(RemoveLeftovers(FolderOfPath(package)));
+  if (!cleared.empty()) std::fprintf(stderr, "rpkgpatch patch: %s\n", cleared.c_str());
+}
 
 int RunPatch(const Args& args) {
   // The export's order SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY stays.
@@ -34,6 +46,7 @@ int RunPatch(const Args& args) {
   request.dictionary = args.Operand("DICTIONARY");
   request.output = output;
   request.progress = ProgressDisplayFor(args.Has("--progress"));
+  ClearLeftovers(request.source);
   SafePatchReport report;
   if (undo.empty()) {
     report = RunSafePatch(request);

@@ -241,8 +241,8 @@ PlainFile* OpenPlainFile(const char* path, PlainFileKind* kind, uint64_t* size) 
   // then follows no link and does not wait for a writer, so an entry
   // swapped in between cannot block it, and the two must be one file.
   if (lstat(native.c_str(), &named) != 0) {
-    *kind = errno == ENOENT || errno == ENOTDIR ? PlainFileKind::kMissing
-                                                : PlainFileKind::kUnreadable;
+    *kind =
+        errno == ENOENT || errno == ENOTDIR ? PlainFileKind::kMissing : PlainFileKind::kUnreadable;
     return nullptr;
   }
   *kind = KindOfStat(named);

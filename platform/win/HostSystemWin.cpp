@@ -246,7 +246,7 @@ PlainFile* OpenPlainFile(const char* path, PlainFileKind* kind, uint64_t* size) 
   }
   if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
     *kind = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? PlainFileKind::kLink
-                                                                         : PlainFileKind::kDirectory;
+                                                                        : PlainFileKind::kDirectory;
     CloseHandle(handle);
     return nullptr;
   }

@@ -119,7 +119,7 @@ const CommandLineCase kCases[] = {
     {{"po", "export", "a"}, 2, "rpkgpatch po: export expects PACKAGE [DICTIONARY] OUT.po"},
     {{"po"}, 2, "rpkgpatch po: expected export, import or stats"},
     {{"dict", "frob"}, 2, "rpkgpatch dict: unknown sub-verb 'frob'"},
-    {{"bundle"}, 2, "rpkgpatch bundle: expected create"},
+    {{"bundle"}, 2, "rpkgpatch bundle: expected create or info"},
     {{"subtitles", "--bilingual", "a", "b"},
      2,
      "rpkgpatch subtitles: --bilingual needs --format srt|vtt|ass"},

@@ -38,7 +38,7 @@ class CancellingProgress : public RunProgress {
   int calls_ = 0;
 };
 
-class PlayerTest : public testing::Test {
+class PatcherStepsTest : public testing::Test {
  protected:
   void SetUp() override {
     if (UnderWine()) GTEST_SKIP() << "the tools' own logic, run natively";
@@ -89,7 +89,7 @@ class PlayerTest : public testing::Test {
   BundleManifest manifest_;
 };
 
-TEST_F(PlayerTest, ApplyAgainAndRestoreFromAZip) {
+TEST_F(PatcherStepsTest, ApplyAgainAndRestoreFromAZip) {
   const std::string package = Game("game", original_);
   EXPECT_EQ(ExaminePackage(zip_, package).state, PlayerState::kOriginal);
   RunProgress progress;
@@ -116,7 +116,7 @@ TEST_F(PlayerTest, ApplyAgainAndRestoreFromAZip) {
   EXPECT_TRUE(ReadBytes(package) == patched);
 }
 
-TEST_F(PlayerTest, CancelLeavesThePackageAsItWas) {
+TEST_F(PatcherStepsTest, CancelLeavesThePackageAsItWas) {
   // The passes of one apply: the bundle's files and the package checked,
   // the undo file written and checked after the patch run, before the
   // package is replaced. A Cancel at any of them stops it.
@@ -138,7 +138,7 @@ TEST_F(PlayerTest, CancelLeavesThePackageAsItWas) {
   }
 }
 
-TEST_F(PlayerTest, StatesAndRefusalsSayWhatToDo) {
+TEST_F(PatcherStepsTest, StatesAndRefusalsSayWhatToDo) {
   Bytes other = original_;
   other.push_back('x');
   const std::string readOnly = Game("read-only", original_);
@@ -187,7 +187,7 @@ TEST_F(PlayerTest, StatesAndRefusalsSayWhatToDo) {
   EXPECT_EQ(restore.text, Text::kRestoreNoUndo);
 }
 
-TEST_F(PlayerTest, ANewerBundleReplacesAnOlderOne) {
+TEST_F(PatcherStepsTest, ANewerBundleReplacesAnOlderOne) {
   const std::string v2 = tmp_.File("bundle-v2");
   Create(v2, "");  // the replacements only: another result
   const std::string package = Game("game", original_);
@@ -203,7 +203,7 @@ TEST_F(PlayerTest, ANewerBundleReplacesAnOlderOne) {
   EXPECT_TRUE(ReadBytes(package) == original_);
 }
 
-TEST_F(PlayerTest, BundlesBesideTheProgramAndTheLog) {
+TEST_F(PatcherStepsTest, BundlesBesideTheProgramAndTheLog) {
   const std::string program = tmp_.File("program");
   MakeDirectory(program);
   fs::copy(folder_, program + "/b-folder", fs::copy_options::recursive);

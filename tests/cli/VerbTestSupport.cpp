@@ -1,5 +1,9 @@
 #include "tests/cli/VerbTestSupport.h"
 
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -89,6 +93,16 @@ std::string ShownCp936(const std::string& text) {
   ConvertedText shown{text, true};
   ConvertText(text, kEncodingCp936, kEncodingUtf8, "?", &shown);
   return shown.text;
+}
+
+uint32_t DeadProcessId() {
+  for (;;) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (child % 4 != 0) return static_cast<uint32_t>(child);
+  }
 }
 
 bool TextContains(const std::string& text, const std::string& part) {

@@ -71,6 +71,11 @@ std::string ShownCp936(const std::string& text);
 
 bool TextContains(const std::string& text, const std::string& part);
 
+// A process id that no process has now (and, not a multiple of four, none
+// of Wine's either): a child's, once it has ended. For names of files that
+// a killed run left.
+uint32_t DeadProcessId();
+
 // Whether err names a missing file in either system's words.
 bool SaysMissing(const std::string& err);
 

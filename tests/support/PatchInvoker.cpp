@@ -95,6 +95,8 @@ TreeSnapshot SnapshotTree(const std::string& dir) {
       value = "l" + fs::read_symlink(it->path(), ec).string();
     } else if (fs::is_directory(status)) {
       value = "d";
+    } else if (!fs::is_regular_file(status)) {
+      value = "s";  // a FIFO or another special file: never opened
     } else {
       const int64_t size = FileSize(path);
       value = IsReadOnly(path) ? "r" : "w";

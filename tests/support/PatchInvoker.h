@@ -37,7 +37,8 @@ PatchResult InvokePatch(const std::string& sourcePath, const std::string& replac
                         const std::string& outputPath, const std::string& dictionaryPath);
 
 // Everything under a directory, for "nothing was touched" checks: relative
-// path -> "d" for a directory, "l" + target for a link, "f" + contents for a
+// path -> "d" for a directory, "l" + target for a link, "s" for a FIFO or
+// another special file (never opened), "f" + contents for a
 // file (for files above 1 MiB, "F" + size and read-only flag instead). The
 // read-only state of every file is part of its value.
 using TreeSnapshot = std::map<std::string, std::string>;

@@ -24,13 +24,18 @@ TEST(ShownTextTest, EscapesWhatWouldActOnTheTerminalAndCutsLongText) {
       {"a\nb\rc\td", 200, "a\\nb\\rc\\td"},
       {std::string("nul\0x", 5), 200, "nul\\x00x"},
       {"del\x7f", 200, "del\\x7f"},
-      {"c1 \xC2\x9B" "31m", 200, "c1 \\u009b31m"},           // CSI as a C1 control
-      {"abc\xE2\x80\xAE" "fdp.exe", 200, "abc\\u202efdp.exe"},  // right-to-left override
+      {"c1 \xC2\x9B"
+       "31m",
+       200, "c1 \\u009b31m"},  // CSI as a C1 control
+      {"abc\xE2\x80\xAE"
+       "fdp.exe",
+       200, "abc\\u202efdp.exe"},                                     // right-to-left override
       {"\xE4\xB8\xAD\xE6\x96\x87", 200, "\xE4\xB8\xAD\xE6\x96\x87"},  // 中文 stays
       {"bad \xFF\xC0\x80 utf-8", 200, "bad \\xff\\xc0\\x80 utf-8"},
       {"abcdef", 3, "abc\xE2\x80\xA6"},
       {"abc", 3, "abc"},
-      {"\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", 2, "\xE4\xB8\xAD\xE6\x96\x87\xE2\x80\xA6"},  // cut by characters
+      {"\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97", 2,
+       "\xE4\xB8\xAD\xE6\x96\x87\xE2\x80\xA6"},  // cut by characters
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ShownText(c.text, c.maxChars), c.shown) << c.text;
@@ -42,7 +47,8 @@ TEST(ShownTextTest, EscapesWhatWouldActOnTheTerminalAndCutsLongText) {
 std::string ManifestWithPath(const std::string& pathJson) {
   const std::string hash = "\"xxh3_128\": \"0123456789abcdef0123456789abcdef\"";
   return "{\"format\": \"rpkgpatch-bundle\", \"version\": 1, \"package\": {\"name\": \"pc_rpkg\", "
-         "\"size\": 10, " + hash + "}, \"result\": {\"size\": 12, " + hash + "}, \"files\": [" +
+         "\"size\": 10, " +
+         hash + "}, \"result\": {\"size\": 12, " + hash + "}, \"files\": [" +
          "{\"path\": " + pathJson + ", \"size\": 3, " + hash + "}]}";
 }
 
@@ -85,7 +91,7 @@ TEST(BundleManifestTest, RefusesDuplicatesDeepNestingAndBadJsonWithTheirPlace) {
   BundleManifest manifest;
   std::string twice = ManifestWithPath("\"replacements/No.00000001\"");
   twice.insert(twice.rfind(']'), ", " + twice.substr(twice.find("{\"path\""),
-                                                      twice.rfind(']') - twice.find("{\"path\"")));
+                                                     twice.rfind(']') - twice.find("{\"path\"")));
   EXPECT_FALSE(ManifestFromJson(twice, &manifest, &error));
   EXPECT_NE(error.find("is listed twice"), std::string::npos) << error;
 
@@ -94,11 +100,13 @@ TEST(BundleManifestTest, RefusesDuplicatesDeepNestingAndBadJsonWithTheirPlace) {
             std::string::npos)
       << error;
   // Brackets inside a text do not nest.
-  const std::string bracketTitle = ManifestWithPath("\"dictionary.txt\"").insert(1, "\"title\": \"[[[[[[[[[[[[\", ");
+  const std::string bracketTitle =
+      ManifestWithPath("\"dictionary.txt\"").insert(1, "\"title\": \"[[[[[[[[[[[[\", ");
   EXPECT_TRUE(ManifestFromJson(bracketTitle, &manifest, &error)) << error;
   EXPECT_EQ(manifest.title, "[[[[[[[[[[[[");
 
-  EXPECT_FALSE(ManifestFromJson("{\n  \"format\": \"rpkgpatch-bundle\",\n  \"version\": 1,,\n}", &manifest, &error));
+  EXPECT_FALSE(ManifestFromJson("{\n  \"format\": \"rpkgpatch-bundle\",\n  \"version\": 1,,\n}",
+                                &manifest, &error));
   EXPECT_NE(error.find("is not valid JSON at line 3, column 16"), std::string::npos) << error;
   EXPECT_FALSE(ManifestFromJson("[1, 2]", &manifest, &error));
   EXPECT_EQ(error, "is JSON but not an object");

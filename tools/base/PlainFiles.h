@@ -34,7 +34,9 @@ class PlainInput {
   bool Open(const char* path);
   PlainFileKind kind() const { return kind_; }
   uint64_t size() const { return size_; }
-  int64_t ReadNext(void* destination, uint32_t length) { return ReadPlainFile(file_, destination, length); }
+  int64_t ReadNext(void* destination, uint32_t length) {
+    return ReadPlainFile(file_, destination, length);
+  }
   bool ReadAt(uint64_t offset, void* destination, uint32_t length) {
     return ReadPlainFileAt(file_, offset, destination, length);
   }

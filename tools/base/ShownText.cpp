@@ -39,9 +39,8 @@ size_t DecodeAt(std::string_view text, size_t i, uint32_t* code) {
 // Characters that change how the rest of a line shows without showing
 // themselves.
 bool IsInvisibleFormat(uint32_t code) {
-  return code == 0x061C || code == 0x200E || code == 0x200F || code == 0x2028 ||
-         code == 0x2029 || (code >= 0x202A && code <= 0x202E) ||
-         (code >= 0x2066 && code <= 0x2069);
+  return code == 0x061C || code == 0x200E || code == 0x200F || code == 0x2028 || code == 0x2029 ||
+         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
 }
 
 void AppendEscape(std::string& out, const char* format, uint32_t value) {

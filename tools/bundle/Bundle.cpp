@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <set>
 
-#include "tools/package/PatchPlan.h"
+#include "patch/FileIdentity.h"
 #include "platform/HostSystem.h"
 #include "platform/HostText.h"
 #include "tools/base/CountText.h"
 #include "tools/base/Files.h"
-#include "tools/base/PlainFiles.h"
 #include "tools/base/HostPaths.h"
-#include "tools/safety/Staging.h"
-#include "tools/base/ToolFile.h"
+#include "tools/base/PlainFiles.h"
 #include "tools/base/ShownText.h"
+#include "tools/base/ToolFile.h"
 #include "tools/bundle/PackageStatus.h"
 #include "tools/bundle/UndoPatch.h"
+#include "tools/package/PatchPlan.h"
 #include "tools/safety/HostChecks.h"
 #include "tools/safety/Leftovers.h"
-#include "patch/FileIdentity.h"
+#include "tools/safety/Staging.h"
 
 namespace vemtra {
 
@@ -118,9 +118,34 @@ bool MakeStandIn(const std::string& source, const std::string& bundleDir, std::s
   return false;
 }
 
+// Movies shown by entry at most.
+constexpr size_t kShownMovies = 10;
+
+// When a patch replaces nothing and translates nothing, what it still does
+// and why, for people; empty otherwise.
+std::string NothingOfSubstance(const SafePatchReport& report) {
+  if (report.replaced != 0 || report.translated != 0) return std::string();
+  if (report.movies == 0) return "; it changes nothing";
+  std::string entries;
+  size_t shown = 0;
+  for (uint32_t i = 0; i < report.plan.entries.size(); ++i) {
+    if (report.plan.entries[i].action != PlannedAction::kMovie) continue;
+    if (++shown > kShownMovies) {
+      entries += ", ...";
+      break;
+    }
+    entries += (entries.empty() ? "" : ", ") + std::to_string(i);
+  }
+  return "; it replaces no sub-file and translates no subtitle (no record of the dictionary "
+         "matches their texts): it only rebuilds the subtitle chunks of " +
+         CountOf(report.movies, "movie", "movies") + " (entries " + entries +
+         "), as every patch with a dictionary does";
+}
+
 }  // namespace
 
-bool ReadBundleManifest(const std::string& bundleDir, BundleManifest* manifest, std::string* error) {
+bool ReadBundleManifest(const std::string& bundleDir, BundleManifest* manifest,
+                        std::string* error) {
   const std::string path = JoinPath(bundleDir, kManifestFileName);
   std::string text;
   PlainFileKind kind = PlainFileKind::kMissing;
@@ -135,8 +160,8 @@ bool ReadBundleManifest(const std::string& bundleDir, BundleManifest* manifest, 
                " at most); not a patch bundle";
       return false;
     case PlainRead::kUnreadable:
-      *error = path + ": cannot be opened (is " + bundleDir + " a patch bundle?): " +
-               SystemErrorText(LastSystemError());
+      *error = path + ": cannot be opened (is " + bundleDir +
+               " a patch bundle?): " + SystemErrorText(LastSystemError());
       return false;
   }
   if (!ManifestFromJson(text, manifest, error)) {
@@ -149,9 +174,11 @@ bool ReadBundleManifest(const std::string& bundleDir, BundleManifest* manifest, 
 bool CheckBundleFiles(const std::string& bundleDir, const BundleManifest& manifest,
                       PassProgress* progress, std::string* error) {
   const std::string replacements = JoinPath(bundleDir, kBundleReplacementDir);
+  // The folder itself must not lead elsewhere (a symbolic link, a junction).
   const PathStatus folder = QueryPath(replacements.c_str());
-  if (folder.exists && !folder.isDirectory) {
-    *error = replacements + ": " + (IsSymbolicLink(replacements.c_str()) ? "is a link" : "is a file") +
+  const bool link = IsSymbolicLink(replacements.c_str());
+  if (link || (folder.exists && !folder.isDirectory)) {
+    *error = replacements + ": " + (link ? "is a link" : "is a file") +
              "; a bundle holds plain files only, in a folder of its own";
     return false;
   }
@@ -185,7 +212,8 @@ bool CheckBundleFiles(const std::string& bundleDir, const BundleManifest& manife
       }
     }
     if (found.size != file.size || found.hash != file.hash) {
-      *error = path + ": is damaged (expected " + SizeAndHashText(file.size, file.hash) + "; found " +
+      *error = path + ": is damaged (expected " + SizeAndHashText(file.size, file.hash) +
+               "; found " +
                (found.size != file.size ? "size " + std::to_string(found.size)
                                         : SizeAndHashText(found.size, found.hash)) +
                "); download the bundle again";
@@ -199,7 +227,8 @@ bool CheckBundleFiles(const std::string& bundleDir, const BundleManifest& manife
   if (isDir) {
     for (const std::string& name : SelectReplacementFiles(replacements, names).staged) {
       bool found = false;
-      for (const std::string& leaf : listed) found = found || SameFileName(name.c_str(), leaf.c_str());
+      for (const std::string& leaf : listed)
+        found = found || SameFileName(name.c_str(), leaf.c_str());
       if (!found) {
         *error = JoinPath(replacements, name) +
                  ": is not listed in the bundle's manifest; the patch would take it";
@@ -339,11 +368,11 @@ BundleCreateResult CreateBundle(const BundleCreateRequest& request) {
   if (!WriteTextFile(manifestPath, manifestText, &result.message)) return result;
   created.Keep();
   result.ok = true;
-  result.message = "bundle " + dir + " written: " + std::to_string(used.size()) +
-                   " replacement files" + (manifest.HasDictionary() ? ", the dictionary" : "") +
-                   "; for " + manifest.packageName + " (" +
-                   SizeAndHashText(manifest.packageSize, manifest.packageHash) + "), result " +
-                   SizeAndHashText(manifest.resultSize, manifest.resultHash);
+  result.message =
+      "bundle " + dir + " written: " + std::to_string(used.size()) + " replacement files" +
+      (manifest.HasDictionary() ? ", the dictionary" : "") + "; for " + manifest.packageName +
+      " (" + SizeAndHashText(manifest.packageSize, manifest.packageHash) + "), result " +
+      SizeAndHashText(manifest.resultSize, manifest.resultHash) + NothingOfSubstance(report);
   return result;
 }
 
@@ -420,9 +449,8 @@ SafePatchRequest BundleApply::PatchRequest(const std::string& source) const {
   patch.replacementDir = manifest_.HasReplacements()
                              ? JoinPath(request_.bundleDir, kBundleReplacementDir)
                              : std::string();
-  patch.dictionary = manifest_.HasDictionary()
-                         ? JoinPath(request_.bundleDir, kBundleDictionaryName)
-                         : std::string();
+  patch.dictionary = manifest_.HasDictionary() ? JoinPath(request_.bundleDir, kBundleDictionaryName)
+                                               : std::string();
   patch.progress = request_.progress;
   patch.output = request_.output;
   return patch;
@@ -453,16 +481,11 @@ void BundleApply::Summarise(const SafePatchReport& report) {
   shown.givenSource = target_ == request_.package ? std::string() : request_.package;
   result_.report.source = shown.source;
   result_.report.givenSource = shown.givenSource;
-  result_.message = SafePatchSummary(shown) + "; undo file " + result_.undoPath +
-                    (result_.keptUndo ? " (kept: it describes this package and bundle)" : "") +
-                    " (" + RestoreHint(request_.package, result_.undoPath) + ")" +
+  result_.message = SafePatchSummary(shown) + "; undo file " + result_.undoPath + " (" +
+                    (result_.keptUndo ? "kept: it describes this package and bundle; " : "") +
+                    RestoreHint(request_.package, result_.undoPath) + ")" +
                     (forPackage_ ? "" : "; forced: the result was not checked against the bundle");
-  if (report.replaced == 0 && report.translated == 0 && report.movies > 0) {
-    result_.message += "; the bundle replaces no sub-file and translates no subtitle: it only "
-                       "rebuilds the subtitle chunks of " +
-                       CountOf(report.movies, "movie", "movies") +
-                       " (no record of its dictionary matches their texts)";
-  }
+  result_.message += NothingOfSubstance(report);
 }
 
 // The usual patch; keepUndo: the undo file at the undo path describes this
@@ -484,11 +507,12 @@ void BundleApply::Patch(const Hash128& originalHash, bool keepUndo) {
 // the new undo file waits under a name of its own until then.
 void BundleApply::Replace(const FoundUndo& old) {
   result_.replacedUndo = old.path;
-  std::string error = CheckFreeSpace(FolderOfPath(target_),
-                                     old.header.originalSize + manifest_.resultSize);
+  std::string error =
+      CheckFreeSpace(FolderOfPath(target_), old.header.originalSize + manifest_.resultSize);
   if (!error.empty()) return Refuse(error);
   std::string original;
-  const RestoreResult rebuilt = RebuildOriginal(target_, old.path, &original, request_.hashProgress);
+  const RestoreResult rebuilt =
+      RebuildOriginal(target_, old.path, &original, request_.hashProgress);
   if (rebuilt.status != RestoreStatus::kRestored) {
     result_.outcome = rebuilt.status == RestoreStatus::kStopped ? ApplyOutcome::kInterrupted
                                                                 : ApplyOutcome::kRefused;
@@ -496,8 +520,8 @@ void BundleApply::Replace(const FoundUndo& old) {
     return;
   }
   const std::string pending = ScratchPathBeside(result_.undoPath, "undo");
-  const SafePatchReport report = RunPatchWithUndo(
-      PatchRequest(original), UndoOptions(pending, &old.header.originalHash));
+  const SafePatchReport report =
+      RunPatchWithUndo(PatchRequest(original), UndoOptions(pending, &old.header.originalHash));
   if (report.outcome != SafePatchOutcome::kPatched) {
     RemoveFile(original.c_str());
     SafePatchReport shown = report;
@@ -511,8 +535,8 @@ void BundleApply::Replace(const FoundUndo& old) {
     RemoveFile(original.c_str());
     RemoveFile(pending.c_str());
     result_.outcome = ApplyOutcome::kFailed;
-    result_.message = target_ + ": the patched package could not replace it: " + system +
-                      "; it is unchanged";
+    result_.message =
+        target_ + ": the patched package could not replace it: " + system + "; it is unchanged";
     return;
   }
   if (!RenameOver(pending.c_str(), result_.undoPath.c_str())) {
@@ -521,7 +545,7 @@ void BundleApply::Replace(const FoundUndo& old) {
     result_.undoPath = pending;
   }
   Summarise(report);
-  result_.message += "; replaced the patch " + old.path + " restored";
+  result_.message += "; the earlier patch, which " + old.path + " restored, is replaced";
 }
 
 void BundleApply::Run() {
@@ -566,9 +590,9 @@ void BundleApply::Run() {
     result_.outcome = ApplyOutcome::kAlreadyPatched;
     const FoundUndo* undo = UndoRestoring(undoFiles, found.size, found.hash);
     result_.undoPath = undo != nullptr ? undo->path : std::string();
-    result_.message = request_.package + ": already patched with this bundle; nothing was changed" +
-                      (undo != nullptr ? " (" + RestoreHint(request_.package, undo->path) + ")"
-                                       : std::string());
+    result_.message =
+        request_.package + ": already patched with this bundle; nothing was changed" +
+        (undo != nullptr ? " (" + RestoreHint(request_.package, undo->path) + ")" : std::string());
     return;
   }
   forPackage_ = found.size == manifest_.packageSize && found.hash == manifest_.packageHash;
@@ -577,18 +601,19 @@ void BundleApply::Run() {
     const bool forOriginal = restoring->header.originalSize == manifest_.packageSize &&
                              restoring->header.originalHash == manifest_.packageHash;
     if (!request_.replace) {
-      return Refuse(request_.package + ": is patched already (" +
-                    SizeAndHashText(found.size, found.hash) + "), and " + restoring->path +
-                    " restores it" +
-                    (forOriginal ? " to the package this bundle is for; restore it and apply "
-                                   "this bundle in one safe step: " +
-                                       ApplyCommand(request_.bundleDir, request_.package, "--replace")
-                                 : " to " + SizeAndHashText(restoring->header.originalSize,
-                                                            restoring->header.originalHash) +
-                                       ", which is not the package this bundle is for (" +
-                                       SizeAndHashText(manifest_.packageSize, manifest_.packageHash) +
-                                       "); the game has updated or the files are damaged: verify "
-                                       "them in the launcher, then apply"));
+      return Refuse(
+          request_.package + ": is patched already (" + SizeAndHashText(found.size, found.hash) +
+          "), and " + restoring->path + " restores it" +
+          (forOriginal ? " to the package this bundle is for; restore it and apply "
+                         "this bundle in one safe step: " +
+                             ApplyCommand(request_.bundleDir, request_.package, "--replace")
+                       : " to " +
+                             SizeAndHashText(restoring->header.originalSize,
+                                             restoring->header.originalHash) +
+                             ", which is not the package this bundle is for (" +
+                             SizeAndHashText(manifest_.packageSize, manifest_.packageHash) +
+                             "); the game has updated or the files are damaged: verify "
+                             "them in the launcher, then apply"));
     }
     if (!forOriginal) {
       return Refuse(restoring->path + ": " + UndoDescription(restoring->header) +
@@ -604,7 +629,8 @@ void BundleApply::Run() {
     return Replace(*restoring);
   }
   if (request_.replace) {
-    return Refuse(request_.package + ": --replace restores a package that another patch made, "
+    return Refuse(request_.package +
+                  ": --replace restores a package that another patch made, "
                   "with the undo file beside it, but " +
                   (forPackage_ ? std::string("it is the original this bundle is for already "
                                              "(apply it without --replace)")
@@ -616,14 +642,15 @@ void BundleApply::Run() {
                   SizeAndHashText(manifest_.packageSize, manifest_.packageHash) + "; found " +
                   SizeAndHashText(found.size, found.hash) +
                   "): the game has updated or its files are damaged: verify them in the "
-                  "launcher, then apply again (" + kForceRisk + ")");
+                  "launcher, then apply again (" +
+                  kForceRisk + ")");
   }
   // An undo file there already: the same file when it describes this patch.
   bool keepUndo = false;
   if (QueryPath(result_.undoPath.c_str()).exists) {
     UndoFile existing;
-    const UndoFault fault = ReadUndoFile(result_.undoPath.c_str(), true, &existing,
-                                         request_.hashProgress);
+    const UndoFault fault =
+        ReadUndoFile(result_.undoPath.c_str(), true, &existing, request_.hashProgress);
     if (fault == UndoFault::kStopped) {
       result_.outcome = ApplyOutcome::kInterrupted;
       result_.message = "interrupted; " + request_.package + " is unchanged";
@@ -634,10 +661,10 @@ void BundleApply::Run() {
                h.originalHash == found.hash && h.patchedSize == manifest_.resultSize &&
                h.patchedHash == manifest_.resultHash;
     if (!keepUndo) {
-      return Refuse(result_.undoPath + ": exists already and " +
-                    (fault == UndoFault::kNone ? UndoDescription(h)
-                                               : std::string(UndoFaultText(fault))) +
-                    "; an undo file is never overwritten (name another with --undo)");
+      return Refuse(
+          result_.undoPath + ": exists already and " +
+          (fault == UndoFault::kNone ? UndoDescription(h) : std::string(UndoFaultText(fault))) +
+          "; an undo file is never overwritten (name another with --undo)");
     }
   } else if (!(error = CheckUndoPath(result_.undoPath)).empty()) {
     return Refuse(error);

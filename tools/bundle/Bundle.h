@@ -81,11 +81,11 @@ const char* ApplyOutcomeName(ApplyOutcome outcome);
 struct BundleApplyResult {
   ApplyOutcome outcome = ApplyOutcome::kRefused;
   std::string message;
-  std::string undoPath;   // the undo file of the patched package
-  bool keptUndo = false;  // an existing undo file that describes this patch was kept
+  std::string undoPath;      // the undo file of the patched package
+  bool keptUndo = false;     // an existing undo file that describes this patch was kept
   std::string replacedUndo;  // --replace: the undo file the package was restored with
-  std::string leftovers;  // what was cleared beside the package first (LeftoverCleanupText)
-  SafePatchReport report;  // of the patch run, when there was one
+  std::string leftovers;     // what was cleared beside the package first (LeftoverCleanupText)
+  SafePatchReport report;    // of the patch run, when there was one
 };
 
 // Applies a bundle: clears the leftovers of killed runs beside the package,

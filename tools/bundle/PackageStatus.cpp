@@ -67,16 +67,19 @@ std::string Answer(const PackageStatusRequest& request, const PackageStatus& sta
     case PackageState::kRestorable:
       return package + ": patched" + (status.hasBundle ? " (not with this bundle)" : "") + " (" +
              found + "), restorable with " + status.undoPath + " (it restores a package of " +
-             SizeAndHashText(status.undo.originalSize, status.undo.originalHash) + "): " +
-             RestoreCommand(package, status.undoPath) +
+             SizeAndHashText(status.undo.originalSize, status.undo.originalHash) +
+             "): " + RestoreCommand(package, status.undoPath) +
              (status.hasBundle ? "; or restore and apply this bundle in one step: " +
                                      ApplyCommand(request.bundleDir, package, "--replace")
                                : std::string());
     case PackageState::kUnknown:
       break;
   }
-  return package + ": another version or unknown (" + found + (status.hasBundle ? "; the bundle is for " + ForBundle(status) : std::string("; no undo file beside it describes it")) +
-         "): the game has updated or the files are damaged: verify them in the launcher, then apply";
+  return package + ": another version or unknown (" + found +
+         (status.hasBundle ? "; the bundle is for " + ForBundle(status)
+                           : std::string("; no undo file beside it describes it")) +
+         "): the game has updated or the files are damaged: verify them in the launcher, then "
+         "apply";
 }
 
 }  // namespace
@@ -137,7 +140,8 @@ std::string SettlePendingUndoFiles(const std::string& package, uint64_t size, co
         middle.find_first_not_of("0123456789-") != std::string::npos) {
       continue;
     }
-    const uint32_t pid = static_cast<uint32_t>(std::strtoul(middle.substr(0, dash).c_str(), nullptr, 10));
+    const uint32_t pid =
+        static_cast<uint32_t>(std::strtoul(middle.substr(0, dash).c_str(), nullptr, 10));
     if (pid == ProcessId() || ProcessIsRunning(pid)) continue;
     const std::string path = JoinPath(folder, name);
     const std::string finalPath = JoinPath(folder, name.substr(0, mark));
@@ -145,10 +149,12 @@ std::string SettlePendingUndoFiles(const std::string& package, uint64_t size, co
     UndoFile placed;
     const bool restores = ReadUndoFile(path.c_str(), true, &pending) == UndoFault::kNone &&
                           pending.header.patchedSize == size && pending.header.patchedHash == hash;
-    const bool placedRestores = ReadUndoFile(finalPath.c_str(), false, &placed) == UndoFault::kNone &&
-                                placed.header.patchedSize == size && placed.header.patchedHash == hash;
+    const bool placedRestores =
+        ReadUndoFile(finalPath.c_str(), false, &placed) == UndoFault::kNone &&
+        placed.header.patchedSize == size && placed.header.patchedHash == hash;
     if (restores && !placedRestores && RenameOver(path.c_str(), finalPath.c_str())) {
-      done += (done.empty() ? "" : "; ") + finalPath + ": the undo file an interrupted apply "
+      done += (done.empty() ? "" : "; ") + finalPath +
+              ": the undo file an interrupted apply "
               "--replace wrote is in place";
     } else if (RemoveFile(path.c_str())) {
       done += (done.empty() ? "" : "; ") + std::string("removed ") + path +
@@ -169,7 +175,8 @@ PackageStatus QueryPackageStatus(const PackageStatusRequest& request) {
   }
   const std::string folder = FolderOfPath(status.package);
   status.leftovers = FindLeftovers(folder);
-  if (request.removeLeftovers && !status.leftovers.empty()) status.cleanup = RemoveLeftovers(folder);
+  if (request.removeLeftovers && !status.leftovers.empty())
+    status.cleanup = RemoveLeftovers(folder);
 
   if (!request.bundleDir.empty()) {
     if (!ReadBundleManifestAt(request.bundleDir, &status.manifest, &status.message)) return status;
@@ -194,7 +201,8 @@ PackageStatus QueryPackageStatus(const PackageStatusRequest& request) {
   }
   status.size = digest.size;
   status.hash = digest.hash;
-  if (request.removeLeftovers) status.settled = SettlePendingUndoFiles(status.package, status.size, status.hash);
+  if (request.removeLeftovers)
+    status.settled = SettlePendingUndoFiles(status.package, status.size, status.hash);
   // Undo files beside the link too, where a player keeps them.
   status.undoFiles = FindUndoFiles(request.package, request.undoPath);
   if (!status.link.empty()) {

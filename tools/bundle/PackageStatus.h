@@ -61,9 +61,9 @@ std::string SettlePendingUndoFiles(const std::string& package, uint64_t size, co
 
 struct PackageStatusRequest {
   std::string package;
-  std::string bundleDir;     // empty: no bundle
-  std::string undoPath;      // an undo file to look at besides those beside the package
-  bool removeLeftovers = false;  // remove those whose run is gone
+  std::string bundleDir;             // empty: no bundle
+  std::string undoPath;              // an undo file to look at besides those beside the package
+  bool removeLeftovers = false;      // remove those whose run is gone
   PassProgress* progress = nullptr;  // of the package's hash
 };
 

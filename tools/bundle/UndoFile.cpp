@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "patch/FileIdentity.h"
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
-#include "patch/FileIdentity.h"
 #include "patch/UsmChunk.h"
 #include "platform/HostSystem.h"
 #include "tools/base/PlainFiles.h"
@@ -325,7 +325,10 @@ namespace {
 class UndoPieceReader {
  public:
   UndoPieceReader(PlainInput& file, const UndoHeader& header, StreamHasher* tableHash)
-      : file_(file), header_(header), check_(header), tableHash_(tableHash),
+      : file_(file),
+        header_(header),
+        check_(header),
+        tableHash_(tableHash),
         window_(kWindowPieces * kUndoPieceSize) {}
 
   // The next piece; false after the last one or on a fault (fault() tells).
@@ -434,7 +437,8 @@ uint64_t UndoFileSizeBound(const char* originalPath, const PatchPlan& plan, TBCS
       case PlannedAction::kMovie: {
         std::vector<RewrittenChunk> chunks;
         ByteBuffer window(0);
-        if (WalkMovieSubtitles(i, MovieInFile(originalPath, entry.sourceOffset, entry.length, window),
+        if (WalkMovieSubtitles(i,
+                               MovieInFile(originalPath, entry.sourceOffset, entry.length, window),
                                dict, CollectRewritten, &chunks, nullptr) != TransferStatus::kOk) {
           return UINT64_MAX;
         }
@@ -593,7 +597,8 @@ RestoreResult RebuildOriginal(const std::string& packagePath, const std::string&
     return result;
   };
   PlainInput undoFile;
-  UndoFault fault = OpenUndoFile(undoPath.c_str(), undoFile) ? UndoFault::kNone : UndoFault::kUnreadable;
+  UndoFault fault =
+      OpenUndoFile(undoPath.c_str(), undoFile) ? UndoFault::kNone : UndoFault::kUnreadable;
   if (fault == UndoFault::kUnreadable && IsSpecialFile(undoFile.kind())) {
     result.message = undoPath + ": " + PlainFileKindText(undoFile.kind()) +
                      ", not an undo file; the package is unchanged";
@@ -694,13 +699,15 @@ RestoreResult RebuildOriginal(const std::string& packagePath, const std::string&
   // package is not an undo file of this system, whatever its hashes say.
   PackageIndex index;
   if (ReadPackageHeader(temporary.c_str(), index) || ReadPackageTable(temporary.c_str(), index)) {
-    result.message = undoPath + ": does not rebuild a pc_rpkg package (a crafted or foreign undo "
+    result.message = undoPath +
+                     ": does not rebuild a pc_rpkg package (a crafted or foreign undo "
                      "file?); the package is unchanged";
     return result;
   }
   if (!ApplyFileKeeping(temporary.c_str(), keeping)) {
-    result.message = packagePath + ": the restored package could not keep the file's mode: " +
-                     SystemError() + "; the package is unchanged";
+    result.message = packagePath +
+                     ": the restored package could not keep the file's mode: " + SystemError() +
+                     "; the package is unchanged";
     return result;
   }
   out.Keep();
@@ -714,8 +721,8 @@ RestoreResult RestorePackage(const std::string& packagePath, const std::string& 
   // A link stays a link: the file it leads to is restored, beside itself.
   std::string target = packagePath;
   std::string resolved;
-  const bool viaLink = IsSymbolicLink(packagePath.c_str()) &&
-                       ResolveFinalPath(packagePath.c_str(), &resolved);
+  const bool viaLink =
+      IsSymbolicLink(packagePath.c_str()) && ResolveFinalPath(packagePath.c_str(), &resolved);
   if (viaLink) target = resolved;
   const std::string leftovers = LeftoverCleanupText(RemoveLeftovers(FolderOfPath(target)));
   std::string rebuilt;
@@ -731,9 +738,10 @@ RestoreResult RestorePackage(const std::string& packagePath, const std::string& 
     return result;
   }
   const UndoHeader& header = result.header;
-  result.message = "restored " +
-                   (viaLink ? target + " (the file the link " + packagePath + " leads to)" : target) +
-                   " (" + SizeAndHashText(header.originalSize, header.originalHash) + ")";
+  result.message =
+      "restored " +
+      (viaLink ? target + " (the file the link " + packagePath + " leads to)" : target) + " (" +
+      SizeAndHashText(header.originalSize, header.originalHash) + ")";
   return result;
 }
 

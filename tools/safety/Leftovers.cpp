@@ -50,7 +50,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
 bool IsEarlierLeftover(const std::string& folder, const std::string& name) {
   for (const char* tag : {".restore", ".tmp", ".bundle"}) {
     const size_t at = name.rfind(tag);
-    if (at == std::string::npos || at == 0 || !IsDigits(name.substr(at + std::strlen(tag)))) continue;
+    if (at == std::string::npos || at == 0 || !IsDigits(name.substr(at + std::strlen(tag))))
+      continue;
     const std::string target = name.substr(0, at);
     if (std::strcmp(tag, ".tmp") == 0 && !EndsWith(target, ".undo")) continue;
     if (QueryPath(JoinPath(folder, target).c_str()).isRegular) return true;
@@ -84,8 +85,8 @@ bool Recognise(const std::string& folder, const std::string& name, Leftover* lef
     }
   }
   leftover->path = path;
-  leftover->running = leftover->pid != 0 &&
-                      (leftover->pid == ProcessId() || ProcessIsRunning(leftover->pid));
+  leftover->running =
+      leftover->pid != 0 && (leftover->pid == ProcessId() || ProcessIsRunning(leftover->pid));
   if (leftover->folder) {
     bool listed = false;
     const std::string replacements = JoinPath(path, kStagedReplacements);
@@ -149,8 +150,8 @@ LeftoverCleanup RemoveLeftovers(const std::string& folder) {
       cleanup.kept.push_back(leftover);
       continue;
     }
-    const bool removed = leftover.folder ? RemoveStagingFolder(leftover.path)
-                                         : RemoveFile(leftover.path.c_str());
+    const bool removed =
+        leftover.folder ? RemoveStagingFolder(leftover.path) : RemoveFile(leftover.path.c_str());
     (removed ? cleanup.removed : cleanup.failed).push_back(leftover);
   }
   uint64_t freeAfter = 0;
@@ -178,7 +179,8 @@ std::string LeftoverCleanupText(const LeftoverCleanup& cleanup) {
            ByteCountText(cleanup.freedBytes) + " freed";
   }
   if (!cleanup.kept.empty()) {
-    text += (text.empty() ? "" : "; ") + std::string("left alone, as their run is still going on: ") +
+    text += (text.empty() ? "" : "; ") +
+            std::string("left alone, as their run is still going on: ") +
             LeftoverListText(cleanup.kept);
   }
   if (!cleanup.failed.empty()) {

@@ -32,8 +32,8 @@ std::string ScratchPathBeside(const std::string& target, const char* tag);
 
 struct Leftover {
   std::string path;
-  bool folder = false;  // a staging folder
-  uint32_t pid = 0;     // the run's process; 0: a name of an earlier version
+  bool folder = false;   // a staging folder
+  uint32_t pid = 0;      // the run's process; 0: a name of an earlier version
   bool running = false;  // that process runs now (or may: the id is ours)
   // The bytes it holds (a staging folder's link to the package not counted).
   uint64_t bytes = 0;

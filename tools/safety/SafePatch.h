@@ -64,7 +64,8 @@ struct SafePatchRequest {
   // anything is written: returning false (with *error set) refuses the run.
   // *alsoNeeded receives the bytes the caller writes on SOURCE's volume
   // besides the output (an undo file); the free-space checks count them.
-  std::function<bool(const PatchPlan& plan, uint64_t* alsoNeeded, std::string* error)> beforeWriting;
+  std::function<bool(const PatchPlan& plan, uint64_t* alsoNeeded, std::string* error)>
+      beforeWriting;
   // Called once before SOURCE changes (see above); returning false (with
   // *error set) ends the patch as failed, SOURCE unchanged.
   std::function<bool(const SafePatchHookInfo& info, std::string* error)> beforeReplace;

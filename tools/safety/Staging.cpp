@@ -6,10 +6,10 @@
 #include "platform/HostSystem.h"
 #include "tools/base/CountText.h"
 #include "tools/base/Files.h"
-#include "tools/safety/HostChecks.h"
 #include "tools/base/HostPaths.h"
-#include "tools/safety/Leftovers.h"
 #include "tools/package/PatchPlan.h"
+#include "tools/safety/HostChecks.h"
+#include "tools/safety/Leftovers.h"
 
 namespace vemtra {
 
