@@ -34,7 +34,8 @@ std::string ShownNotes(const std::string& notes) {
   size_t start = 0;
   for (size_t lines = 0; start <= notes.size() && lines < 40; ++lines) {
     const size_t end = notes.find('\n', start);
-    std::string line = notes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string line =
+        notes.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     shown += (shown.empty() ? "" : "\n") + ShownText(line, kNotesChars);
     if (end == std::string::npos) break;
@@ -219,9 +220,10 @@ class Patcher : public gui::WindowHandler {
     facts_ = PackageFacts();
     facts_.package = package_;
     gui::SetControlPath(Control::kBundle, bundle_);
-    gui::SetControlText(Control::kTitle, haveManifest_ ? (manifest_.title.empty() ? T(Text::kNoTitle)
-                                                                                : ShownText(manifest_.title))
-                                                       : "");
+    gui::SetControlText(
+        Control::kTitle,
+        haveManifest_ ? (manifest_.title.empty() ? T(Text::kNoTitle) : ShownText(manifest_.title))
+                      : "");
     gui::SetControlText(Control::kNotes, haveManifest_ ? ShownNotes(manifest_.notes) : "");
     gui::SetControlText(Control::kPlan, haveManifest_ ? PlanText(language_, manifest_) : "");
     if (!haveManifest_ || package_.empty()) {
@@ -240,7 +242,8 @@ class Patcher : public gui::WindowHandler {
         patcher.progress_.End();
         break;
       case Job::kApply:
-        patcher.outcome_ = RunApply(patcher.bundle_, patcher.manifest_, patcher.facts_, &patcher.progress_);
+        patcher.outcome_ =
+            RunApply(patcher.bundle_, patcher.manifest_, patcher.facts_, &patcher.progress_);
         break;
       case Job::kRestore:
         patcher.outcome_ = RunRestore(patcher.facts_, &patcher.progress_);
@@ -331,7 +334,8 @@ class Patcher : public gui::WindowHandler {
     gui::EnableControl(Control::kApply, idle && haveManifest_ && !package_.empty());
     gui::EnableControl(Control::kRestore, idle && !facts_.undoPath.empty());
     gui::EnableControl(Control::kBrowse, idle && haveManifest_);
-    gui::SetControlText(Control::kCancel, T(idle || job_ == Job::kExamine ? Text::kClose : Text::kCancel));
+    gui::SetControlText(Control::kCancel,
+                        T(idle || job_ == Job::kExamine ? Text::kClose : Text::kCancel));
     gui::SetDefaultButton(Control::kApply);
   }
 

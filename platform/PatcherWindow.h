@@ -23,14 +23,14 @@ namespace gui {
 constexpr char kPatcherWindowClass[] = "VemtraPatcherWindow";
 
 enum class Control : int {
-  kTitle = 101,   // the bundle's title
-  kNotes,         // its notes
+  kTitle = 101,  // the bundle's title
+  kNotes,        // its notes
   kBundleLabel,
-  kBundle,        // where the bundle is
+  kBundle,  // where the bundle is
   kPackageLabel,
-  kPackage,       // the package found
+  kPackage,  // the package found
   kStateLabel,
-  kState,         // its state in words
+  kState,  // its state in words
   kPlanLabel,
   kPlan,          // what will happen
   kProgress,      // the progress bar

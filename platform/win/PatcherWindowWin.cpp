@@ -1,6 +1,8 @@
 #include "platform/PatcherWindow.h"
 
 #include <windows.h>
+
+// After windows.h, whose types they use.
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
@@ -23,9 +25,11 @@ HWND g_lastFocus = nullptr;
 
 std::wstring Widen(const std::string& text, UINT codePage) {
   if (text.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const int n =
+      MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+  if (n > 0)
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
   return wide;
 }
 
@@ -63,8 +67,8 @@ void Add(const Layout& at, const wchar_t* windowClass, Control id, DWORD style, 
                                        at.Px(x), at.Px(y), at.Px(w), at.Px(h), g_window,
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                        GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(id == Control::kTitle ? g_titleFont : g_font),
-               TRUE);
+  SendMessageW(control, WM_SETFONT,
+               reinterpret_cast<WPARAM>(id == Control::kTitle ? g_titleFont : g_font), TRUE);
 }
 
 void CreateControls(const Layout& at) {
@@ -152,7 +156,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         HWND focus = g_lastFocus != nullptr && IsWindowEnabled(g_lastFocus)
                          ? g_lastFocus
                          : GetDlgItem(window, g_defaultId);
-        if (focus == nullptr || !IsWindowEnabled(focus)) focus = GetNextDlgTabItem(window, nullptr, FALSE);
+        if (focus == nullptr || !IsWindowEnabled(focus))
+          focus = GetNextDlgTabItem(window, nullptr, FALSE);
         if (focus != nullptr) SetFocus(focus);
       }
       return 0;

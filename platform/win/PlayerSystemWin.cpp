@@ -53,7 +53,8 @@ std::string UserInterfaceLanguage() {
 
 std::vector<std::string> SteamClientFolders() {
   std::vector<std::string> folders;
-  const std::string user = RegistryText(HKEY_CURRENT_USER, "Software\\Valve\\Steam", "SteamPath", 0);
+  const std::string user =
+      RegistryText(HKEY_CURRENT_USER, "Software\\Valve\\Steam", "SteamPath", 0);
   if (!user.empty()) folders.push_back(user);
   for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
     const std::string machine =

@@ -164,7 +164,8 @@ TEST_F(PatcherStepsTest, StatesAndRefusalsSayWhatToDo) {
   const std::vector<Case> cases = {
       {"another game version", zip_, Game("other", other), PlayerState::kOtherVersion,
        Text::kRefuseOtherVersion},
-      {"no package", zip_, tmp_.File("nowhere/pc_rpkg"), PlayerState::kNotFound, Text::kRefuseNoPackage},
+      {"no package", zip_, tmp_.File("nowhere/pc_rpkg"), PlayerState::kNotFound,
+       Text::kRefuseNoPackage},
       {"read-only package", zip_, readOnly, PlayerState::kOriginal, Text::kRefuseReadOnly},
       {"damaged zip", damaged, Game("for-damaged", original_), PlayerState::kOriginal,
        Text::kRefuseBundle},
@@ -180,7 +181,8 @@ TEST_F(PatcherStepsTest, StatesAndRefusalsSayWhatToDo) {
     EXPECT_TRUE(ReadBytes(c.package) == before);
     EXPECT_FALSE(FileExists(c.package + ".undo"));
     // Both languages have words for it.
-    EXPECT_NE(PlayerText(UiLanguage::kChinese, outcome.text), PlayerText(UiLanguage::kEnglish, outcome.text));
+    EXPECT_NE(PlayerText(UiLanguage::kChinese, outcome.text),
+              PlayerText(UiLanguage::kEnglish, outcome.text));
   }
   RunProgress progress;
   const RunOutcome restore = RunRestore(ExaminePackage(zip_, Game("never", original_)), &progress);
@@ -210,7 +212,8 @@ TEST_F(PatcherStepsTest, BundlesBesideTheProgramAndTheLog) {
   fs::copy(zip_, program + "/a.zip");
   WriteText(program + "/c.zip", "not a zip");
   WriteText(program + "/readme.txt", "hello");
-  EXPECT_EQ(BundlesIn(program), (std::vector<std::string>{program + "/b-folder", program + "/a.zip"}));
+  EXPECT_EQ(BundlesIn(program),
+            (std::vector<std::string>{program + "/b-folder", program + "/a.zip"}));
   fs::copy(folder_ + "/manifest.json", program + "/manifest.json");
   EXPECT_EQ(BundlesIn(program).front(), program);
 

@@ -74,7 +74,8 @@ class ZipBundleTest : public testing::Test {
     for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
       if (!entry.is_regular_file()) continue;
       const std::string relative = fs::relative(entry.path(), folder_).generic_string();
-      if (relative != "manifest.json") items.push_back(prefix + relative + "=" + entry.path().string());
+      if (relative != "manifest.json")
+        items.push_back(prefix + relative + "=" + entry.path().string());
     }
     return items;
   }
@@ -99,18 +100,17 @@ class ZipBundleTest : public testing::Test {
 TEST_F(ZipBundleTest, CreateWritesAZipStandardToolsReadWithTheGameRecorded) {
   const ProgramRun unzip = RunProgram(tmp_, {"unzip", "-t", zip_});
   EXPECT_EQ(unzip.status, 0) << unzip.out;
-  const ProgramRun python = RunProgram(
-      tmp_, {"python3", "-c",
-             "import sys, json, zipfile\n"
-             "z = zipfile.ZipFile(sys.argv[1])\n"
-             "assert z.testzip() is None\n"
-             "m = json.loads(z.read('manifest.json'))\n"
-             "assert m['package']['path'] == 'data/pc_rpkg', m\n"
-             "assert m['package']['steam_app'] == 4242, m\n"
-             "names = set(z.namelist())\n"
-             "assert all(f['path'] in names for f in m['files'])\n"
-             "print(len(m['files']))\n",
-             zip_});
+  const ProgramRun python = RunProgram(tmp_, {"python3", "-c",
+                                              "import sys, json, zipfile\n"
+                                              "z = zipfile.ZipFile(sys.argv[1])\n"
+                                              "assert z.testzip() is None\n"
+                                              "m = json.loads(z.read('manifest.json'))\n"
+                                              "assert m['package']['path'] == 'data/pc_rpkg', m\n"
+                                              "assert m['package']['steam_app'] == 4242, m\n"
+                                              "names = set(z.namelist())\n"
+                                              "assert all(f['path'] in names for f in m['files'])\n"
+                                              "print(len(m['files']))\n",
+                                              zip_});
   EXPECT_EQ(python.status, 0) << python.err;
   // Without BUNDLE_DIR only the zip is written; the folder it was built in
   // is gone.
@@ -121,7 +121,9 @@ TEST_F(ZipBundleTest, CreateWritesAZipStandardToolsReadWithTheGameRecorded) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ListNames(only), std::vector<std::string>{"b.zip"});
   EXPECT_EQ(Run({"bundle", "create", "--zip", only + "/b.zip", written_.package, "-",
-                 written_.dictionary}).status, 1);
+                 written_.dictionary})
+                .status,
+            1);
 }
 
 TEST_F(ZipBundleTest, ApplyTakesZipsOfEveryMakerAndLeavesNothingBeside) {
@@ -130,9 +132,9 @@ TEST_F(ZipBundleTest, ApplyTakesZipsOfEveryMakerAndLeavesNothingBeside) {
   const std::string named = tmp_.File("汉化补丁 v1");
   fs::copy(folder_, named, fs::copy_options::recursive);
   for (const std::string level : {"-0", "-6"}) {
-    const ProgramRun made = RunProgram(
-        tmp_, {"sh", "-c", "cd \"$1\" && zip -q -r " + level + " \"$2\" \"汉化补丁 v1\"", "sh",
-               tmp_.path(), tmp_.File("info" + level + ".zip")});
+    const ProgramRun made =
+        RunProgram(tmp_, {"sh", "-c", "cd \"$1\" && zip -q -r " + level + " \"$2\" \"汉化补丁 v1\"",
+                          "sh", tmp_.path(), tmp_.File("info" + level + ".zip")});
     ASSERT_EQ(made.status, 0) << made.err;
   }
   const std::vector<std::string> zips = {zip_, tmp_.File("info-0.zip"), tmp_.File("info-6.zip"),
@@ -166,7 +168,8 @@ TEST_F(ZipBundleTest, CraftedZipsAreRefusedBeforeAnythingChanges) {
     change(items);
     return items;
   };
-  auto replace = [&](std::vector<std::string>& items, const std::string& name, const std::string& item) {
+  auto replace = [&](std::vector<std::string>& items, const std::string& name,
+                     const std::string& item) {
     for (std::string& i : items) {
       if (i.compare(0, name.size() + 1, name + "=") == 0) i = item;
     }
@@ -179,36 +182,44 @@ TEST_F(ZipBundleTest, CraftedZipsAreRefusedBeforeAnythingChanges) {
   const std::vector<Case> cases = {
       {"extra.zip", with([&](auto& items) { items.push_back("readme.txt=" + dictionary); }),
        "is not listed in the bundle's manifest"},
-      {"dotdot.zip", with([&](auto& items) { items.push_back("replacements/../../x=" + dictionary); }),
+      {"dotdot.zip",
+       with([&](auto& items) { items.push_back("replacements/../../x=" + dictionary); }),
        "'..' part"},
       {"absolute.zip", with([&](auto& items) { items.push_back("/tmp/x=" + dictionary); }),
        "absolute name"},
-      {"backslash.zip", with([&](auto& items) { items.push_back("replacements\\x=" + dictionary); }),
-       "backslash"},
-      {"link.zip",
-       with([&](auto& items) { replace(items, "dictionary.txt", "dictionary.txt=" + dictionary + ":120777"); }),
+      {"backslash.zip",
+       with([&](auto& items) { items.push_back("replacements\\x=" + dictionary); }), "backslash"},
+      {"link.zip", with([&](auto& items) {
+         replace(items, "dictionary.txt", "dictionary.txt=" + dictionary + ":120777");
+       }),
        "is a link"},
-      {"bigger.zip", with([&](auto& items) { replace(items, "dictionary.txt", "dictionary.txt=" + bigger); }),
+      {"bigger.zip",
+       with([&](auto& items) { replace(items, "dictionary.txt", "dictionary.txt=" + bigger); }),
        "is larger than the manifest says"},
-      {"flipped.zip", with([&](auto& items) { replace(items, "dictionary.txt", "dictionary.txt=" + flipped); }),
+      {"flipped.zip",
+       with([&](auto& items) { replace(items, "dictionary.txt", "dictionary.txt=" + flipped); }),
        "is damaged"},
-      {"duplicate.zip", with([&](auto& items) { replace(items, "dictionary.txt", "manifest.json=" + folder_ + "/manifest.json"); }),
+      {"duplicate.zip", with([&](auto& items) {
+         replace(items, "dictionary.txt", "manifest.json=" + folder_ + "/manifest.json");
+       }),
        "is there twice"},
-      {"no-dictionary.zip",
-       with([&](auto& items) {
-         items.erase(std::remove_if(items.begin(), items.end(),
-                                    [](const std::string& i) { return i.rfind("dictionary.txt=", 0) == 0; }),
+      {"no-dictionary.zip", with([&](auto& items) {
+         items.erase(std::remove_if(
+                         items.begin(), items.end(),
+                         [](const std::string& i) { return i.rfind("dictionary.txt=", 0) == 0; }),
                      items.end());
        }),
        "is missing from the zip"},
-      {"no-manifest.zip",
-       with([&](auto& items) { items.erase(items.begin()); }), "holds no manifest.json"},
-      {"two-tops.zip", [&] {
+      {"no-manifest.zip", with([&](auto& items) { items.erase(items.begin()); }),
+       "holds no manifest.json"},
+      {"two-tops.zip",
+       [&] {
          std::vector<std::string> items = BundleItems("a/");
          const std::vector<std::string> b = BundleItems("b/");
          items.insert(items.end(), b.begin(), b.end());
          return items;
-       }(), "more than one bundle"},
+       }(),
+       "more than one bundle"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,9 +242,10 @@ TEST_F(ZipBundleTest, ApplyWithoutPackageFindsTheGame) {
   fs::create_directories(home + "/.local/share/Steam/steamapps");
   fs::create_directories(library + "/steamapps/common/Game/data");
   WriteText(home + "/.local/share/Steam/steamapps/libraryfolders.vdf",
-            "\"libraryfolders\" { \"0\" { \"path\" \"" + home + "/.local/share/Steam\" } \"1\" { \"path\" \"" +
-                library + "\" } }");
-  WriteText(library + "/steamapps/appmanifest_4242.acf", "\"AppState\" { \"installdir\" \"Game\" }");
+            "\"libraryfolders\" { \"0\" { \"path\" \"" + home +
+                "/.local/share/Steam\" } \"1\" { \"path\" \"" + library + "\" } }");
+  WriteText(library + "/steamapps/appmanifest_4242.acf",
+            "\"AppState\" { \"installdir\" \"Game\" }");
   const std::string package = library + "/steamapps/common/Game/data/pc_rpkg";
   WriteBytes(package, original_);
   std::vector<std::string> command = RpkgpatchCommand({"apply", zip_});

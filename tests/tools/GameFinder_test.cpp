@@ -38,9 +38,10 @@ void MakeDirectories(const std::string& path) {
 void MakeLibraryWithGame(const std::string& library, const std::string& installdir,
                          const std::string& packagePath) {
   MakeDirectories(library + "/steamapps/common");
-  WriteText(library + "/steamapps/appmanifest_" + std::to_string(kApp) + ".acf",
-            "\"AppState\"\n{\n\t\"appid\"\t\t\"4242\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"" +
-                VdfQuoted(installdir) + "\"\n}\n");
+  WriteText(
+      library + "/steamapps/appmanifest_" + std::to_string(kApp) + ".acf",
+      "\"AppState\"\n{\n\t\"appid\"\t\t\"4242\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"" +
+          VdfQuoted(installdir) + "\"\n}\n");
   const std::string game = library + "/steamapps/common/" + installdir;
   if (installdir.find("..") != std::string::npos) return;
   const size_t slash = packagePath.rfind('/');
@@ -58,15 +59,16 @@ BundleManifest Manifest(const std::string& path, uint32_t app) {
 
 TEST(KeyValuesTest, ParsesBothLayoutsAndRefusesBrokenText) {
   KeyValues root;
-  ASSERT_TRUE(ParseKeyValues("// made by the client\n\"libraryfolders\"\n{\n \"0\" { \"path\" "
-                             "\"C:\\\\Program Files (x86)\\\\Steam\" \"apps\" { \"4242\" \"1\" } }\n}\n",
-                             &root));
+  ASSERT_TRUE(
+      ParseKeyValues("// made by the client\n\"libraryfolders\"\n{\n \"0\" { \"path\" "
+                     "\"C:\\\\Program Files (x86)\\\\Steam\" \"apps\" { \"4242\" \"1\" } }\n}\n",
+                     &root));
   const KeyValues* folders = root.Child("LibraryFolders");
   ASSERT_NE(folders, nullptr);
   ASSERT_NE(folders->Child("0"), nullptr);
   EXPECT_EQ(folders->Child("0")->Child("path")->value, "C:\\Program Files (x86)\\Steam");
-  for (const std::string& broken : std::vector<std::string>{"\"a\" {", "\"a\" { \"b\" }", "\"a\" \"unclosed", "}",
-                                   std::string(40, '{')}) {
+  for (const std::string& broken : std::vector<std::string>{
+           "\"a\" {", "\"a\" { \"b\" }", "\"a\" \"unclosed", "}", std::string(40, '{')}) {
     SCOPED_TRACE(broken);
     EXPECT_FALSE(ParseKeyValues("\"x\" " + broken, &root));
   }
@@ -91,8 +93,9 @@ TEST(GameFinderTest, FindsThePackageInSteamLibrariesAndAroundTheProgram) {
        [](const std::string& root) {
          MakeDirectories(root + "/client/steamapps");
          WriteText(root + "/client/steamapps/libraryfolders.vdf",
-                   "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + VdfQuoted(root + "/client") +
-                       "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + VdfQuoted(root + "/games 二") +
+                   "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" +
+                       VdfQuoted(root + "/client") + "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" +
+                       VdfQuoted(root + "/games 二") +
                        "\"\n\t\t\"apps\" { \"4242\" \"123\" }\n\t}\n}\n");
          MakeLibraryWithGame(root + "/games 二", "The Game", "data/pc_rpkg");
          return std::string("games 二/steamapps/common/The Game/data/pc_rpkg");
@@ -102,7 +105,8 @@ TEST(GameFinderTest, FindsThePackageInSteamLibrariesAndAroundTheProgram) {
        [](const std::string& root) {
          MakeDirectories(root + "/client/steamapps");
          WriteText(root + "/client/steamapps/libraryfolders.vdf",
-                   "\"LibraryFolders\" { \"TimeNextStatsReport\" \"1\" \"ContentStatsID\" \"-1\" \"1\" \"" +
+                   "\"LibraryFolders\" { \"TimeNextStatsReport\" \"1\" \"ContentStatsID\" \"-1\" "
+                   "\"1\" \"" +
                        VdfQuoted(root + "/old") + "\" }");
          MakeLibraryWithGame(root + "/old", "Game", "pc_rpkg");
          return std::string("old/steamapps/common/Game/pc_rpkg");

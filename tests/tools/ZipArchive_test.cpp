@@ -29,10 +29,13 @@ bool ExtractAll(ZipReader& zip, const std::string& name, std::string* bytes, std
     return false;
   }
   bytes->clear();
-  return zip.Extract(*entry, [&](const uint8_t* data, size_t length) {
-    bytes->append(reinterpret_cast<const char*>(data), length);
-    return true;
-  }, error);
+  return zip.Extract(
+      *entry,
+      [&](const uint8_t* data, size_t length) {
+        bytes->append(reinterpret_cast<const char*>(data), length);
+        return true;
+      },
+      error);
 }
 
 class ZipArchiveTest : public testing::Test {
@@ -43,7 +46,8 @@ class ZipArchiveTest : public testing::Test {
     std::mt19937 random(7);
     noise_.resize(2 * kToolWindowSize + 12345);
     for (char& c : noise_) c = static_cast<char>(random());
-    for (int i = 0; i < 20000; ++i) text_ += "line " + std::to_string(i % 97) + " of the dictionary\r\n";
+    for (int i = 0; i < 20000; ++i)
+      text_ += "line " + std::to_string(i % 97) + " of the dictionary\r\n";
     MakeDirectory(tmp_.File("src"));
     WriteText(tmp_.File("src/noise.bin"), noise_);
     WriteText(tmp_.File("src/text.txt"), text_);
@@ -58,7 +62,8 @@ class ZipArchiveTest : public testing::Test {
     if (zip64) zip.ForceZip64();
     EXPECT_TRUE(zip.Create(path, &error)) << error;
     EXPECT_TRUE(zip.AddBytes("dir/", "", true, &error)) << error;
-    EXPECT_TRUE(zip.AddFile("dir/noise.bin", tmp_.File("src/noise.bin"), store, false, &error)) << error;
+    EXPECT_TRUE(zip.AddFile("dir/noise.bin", tmp_.File("src/noise.bin"), store, false, &error))
+        << error;
     EXPECT_TRUE(zip.AddFile("text.txt", tmp_.File("src/text.txt"), store, false, &error)) << error;
     EXPECT_TRUE(zip.AddFile("empty", tmp_.File("src/empty"), store, true, &error)) << error;
     EXPECT_TRUE(zip.Finish(&error)) << error;
@@ -103,11 +108,13 @@ TEST_F(ZipArchiveTest, StandardToolsReadWhatWeWrite) {
         "assert open(sys.argv[2], 'rb').read() == z.read('dir/noise.bin')\n"
         "assert open(sys.argv[3], 'rb').read() == z.read('text.txt')\n"
         "assert z.read('empty') == b''\n"
-        "assert [i.filename for i in z.infolist()] == ['dir/', 'dir/noise.bin', 'text.txt', 'empty']\n"
+        "assert [i.filename for i in z.infolist()] == ['dir/', 'dir/noise.bin', 'text.txt', "
+        "'empty']\n"
         "assert z.getinfo('dir/').is_dir()\n"
         "assert (z.getinfo('empty').external_attr >> 16) & 0o111\n";
     const ProgramRun python = RunProgram(
-        tmp_, {"python3", "-c", script, path, tmp_.File("src/noise.bin"), tmp_.File("src/text.txt")});
+        tmp_,
+        {"python3", "-c", script, path, tmp_.File("src/noise.bin"), tmp_.File("src/text.txt")});
     EXPECT_EQ(python.status, 0) << python.err;
     if (have7z) {
       const ProgramRun sevenZip = RunProgram(tmp_, {"7z", "t", path});
@@ -116,7 +123,8 @@ TEST_F(ZipArchiveTest, StandardToolsReadWhatWeWrite) {
     }
     ExpectOurReaderGets(path, "dir/noise.bin", "text.txt");
   }
-  if (!have7z) GTEST_SKIP() << "7z (Debian package p7zip-full) is not installed; checked without it";
+  if (!have7z)
+    GTEST_SKIP() << "7z (Debian package p7zip-full) is not installed; checked without it";
 }
 
 TEST_F(ZipArchiveTest, WeReadWhatStandardToolsWrite) {
@@ -129,15 +137,23 @@ TEST_F(ZipArchiveTest, WeReadWhatStandardToolsWrite) {
       "import sys, zipfile\n"
       "z = zipfile.ZipFile(sys.argv[1], 'w', compression=int(sys.argv[2]))\n"
       "for n in ('noise.bin', 'text.txt'):\n"
-      "    with open(sys.argv[3] + '/' + n, 'rb') as f, z.open(n, 'w', force_zip64=sys.argv[4] == '1') as o:\n"
+      "    with open(sys.argv[3] + '/' + n, 'rb') as f, z.open(n, 'w', force_zip64=sys.argv[4] == "
+      "'1') as o:\n"
       "        o.write(f.read())\n"
       "z.close()\n";
   const std::vector<Case> cases = {
-      {"zip-deflated.zip", {"sh", "-c", "cd \"$1\" && zip -q -r \"$2\" .", "sh", source, tmp_.File("zip-deflated.zip")}},
-      {"zip-stored.zip", {"sh", "-c", "cd \"$1\" && zip -q -0 -r \"$2\" .", "sh", source, tmp_.File("zip-stored.zip")}},
-      {"python-stored.zip", {"python3", "-c", python, tmp_.File("python-stored.zip"), "0", source, "0"}},
-      {"python-deflated.zip", {"python3", "-c", python, tmp_.File("python-deflated.zip"), "8", source, "0"}},
-      {"python-zip64.zip", {"python3", "-c", python, tmp_.File("python-zip64.zip"), "8", source, "1"}},
+      {"zip-deflated.zip",
+       {"sh", "-c", "cd \"$1\" && zip -q -r \"$2\" .", "sh", source,
+        tmp_.File("zip-deflated.zip")}},
+      {"zip-stored.zip",
+       {"sh", "-c", "cd \"$1\" && zip -q -0 -r \"$2\" .", "sh", source,
+        tmp_.File("zip-stored.zip")}},
+      {"python-stored.zip",
+       {"python3", "-c", python, tmp_.File("python-stored.zip"), "0", source, "0"}},
+      {"python-deflated.zip",
+       {"python3", "-c", python, tmp_.File("python-deflated.zip"), "8", source, "0"}},
+      {"python-zip64.zip",
+       {"python3", "-c", python, tmp_.File("python-zip64.zip"), "8", source, "1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,7 +177,8 @@ TEST_F(ZipArchiveTest, DamagedArchivesAreRefusedWithAReason) {
     const char* extractFault;  // refused by extracting dir/noise.bin
   };
   const std::vector<Case> cases = {
-      {"truncated", [](Bytes& b) { b.resize(b.size() / 2); }, "no end of central directory", nullptr},
+      {"truncated", [](Bytes& b) { b.resize(b.size() / 2); }, "no end of central directory",
+       nullptr},
       {"not a zip", [](Bytes& b) { b.assign(100, 'x'); }, "no end of central directory", nullptr},
       {"flipped data byte", [&](Bytes& b) { b[noiseData + 5] ^= 1; }, nullptr, "CRC-32"},
       {"local name differs", [&](Bytes& b) { b[noiseHeader + 30] = 'D'; }, nullptr, "local header"},
@@ -209,13 +226,13 @@ TEST_F(ZipArchiveTest, DamagedArchivesAreRefusedWithAReason) {
 TEST_F(ZipArchiveTest, DeflatedEntryThatInflatesPastItsSizeStopsThere) {
   // Python writes a deflated entry; its directory then claims one byte less.
   const std::string path = tmp_.File("bomb.zip");
-  const ProgramRun made = RunProgram(
-      tmp_, {"python3", "-c",
-             "import sys, zipfile\n"
-             "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
-             "z.writestr('zeros', b'\\0' * 5000000)\n"
-             "z.close()\n",
-             path});
+  const ProgramRun made =
+      RunProgram(tmp_, {"python3", "-c",
+                        "import sys, zipfile\n"
+                        "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                        "z.writestr('zeros', b'\\0' * 5000000)\n"
+                        "z.close()\n",
+                        path});
   ASSERT_EQ(made.status, 0) << made.err;
   Bytes b = ReadBytes(path);
   const size_t directory = LoadU32(&b[b.size() - 6]);
@@ -225,10 +242,13 @@ TEST_F(ZipArchiveTest, DeflatedEntryThatInflatesPastItsSizeStopsThere) {
   std::string error;
   ASSERT_TRUE(zip.Open(path, &error)) << error;
   uint64_t delivered = 0;
-  EXPECT_FALSE(zip.Extract(*zip.Find("zeros"), [&](const uint8_t*, size_t length) {
-    delivered += length;
-    return true;
-  }, &error));
+  EXPECT_FALSE(zip.Extract(
+      *zip.Find("zeros"),
+      [&](const uint8_t*, size_t length) {
+        delivered += length;
+        return true;
+      },
+      &error));
   EXPECT_NE(error.find("more bytes than its directory record says"), std::string::npos) << error;
   EXPECT_LE(delivered, 4999999u);
 }

@@ -33,10 +33,10 @@ struct Named {
 
 // The ids of platform/PatcherWindow.h.
 const Named kControls[] = {
-    {L"title", 101},   {L"notes", 102},    {L"bundlelabel", 103}, {L"bundle", 104},
-    {L"packagelabel", 105}, {L"package", 106}, {L"statelabel", 107}, {L"state", 108},
-    {L"planlabel", 109}, {L"plan", 110},   {L"progress", 111},  {L"progresstext", 112},
-    {L"result", 113},  {L"apply", 114},    {L"restore", 115},   {L"browse", 116},
+    {L"title", 101},        {L"notes", 102},   {L"bundlelabel", 103}, {L"bundle", 104},
+    {L"packagelabel", 105}, {L"package", 106}, {L"statelabel", 107},  {L"state", 108},
+    {L"planlabel", 109},    {L"plan", 110},    {L"progress", 111},    {L"progresstext", 112},
+    {L"result", 113},       {L"apply", 114},   {L"restore", 115},     {L"browse", 116},
     {L"cancel", 117},
 };
 
@@ -149,7 +149,10 @@ HWND Focused() {
 }
 
 bool Key(const std::wstring& step, const std::wstring& name) {
-  const WPARAM key = name == L"enter" ? VK_RETURN : name == L"tab" ? VK_TAB : name == L"escape" ? VK_ESCAPE : 0;
+  const WPARAM key = name == L"enter"    ? VK_RETURN
+                     : name == L"tab"    ? VK_TAB
+                     : name == L"escape" ? VK_ESCAPE
+                                         : 0;
   HWND focus = Focused();
   if (key == 0) return Fail(step, "no such key");
   // Without a focused control the window's own message loop takes it.
@@ -194,9 +197,11 @@ bool Shot(const std::wstring& step, const std::wstring& name) {
   file.bfOffBits = sizeof file + sizeof info.bmiHeader;
   file.bfSize = file.bfOffBits + size;
   const std::wstring path = g_outDir + L"\\" + name + L".bmp";
-  const HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const HANDLE out =
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
-  const bool ok = out != INVALID_HANDLE_VALUE && WriteFile(out, &file, sizeof file, &written, nullptr) &&
+  const bool ok = out != INVALID_HANDLE_VALUE &&
+                  WriteFile(out, &file, sizeof file, &written, nullptr) &&
                   WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &written, nullptr) &&
                   WriteFile(out, bits, size, &written, nullptr);
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
@@ -217,7 +222,8 @@ bool RunStep(const std::wstring& step) {
     return true;
   }
   if (command == L"exit") {
-    if (WaitForSingleObject(g_process.hProcess, kWaitMs) != WAIT_OBJECT_0) return Fail(step, "it did not end");
+    if (WaitForSingleObject(g_process.hProcess, kWaitMs) != WAIT_OBJECT_0)
+      return Fail(step, "it did not end");
     g_window = nullptr;
     return true;
   }
@@ -230,7 +236,8 @@ bool RunStep(const std::wstring& step) {
   if (command == L"lacks" && parts.size() == 3) return Wait(step, control, parts[2], false);
   if (command == L"enabled" && parts.size() == 3) {
     const bool enabled = IsWindowEnabled(control) != 0;
-    return enabled == (parts[2] == L"1") || Fail(step, enabled ? "it is enabled" : "it is disabled");
+    return enabled == (parts[2] == L"1") ||
+           Fail(step, enabled ? "it is enabled" : "it is disabled");
   }
   if (command == L"focus") {
     SetForegroundWindow(g_window);
@@ -239,7 +246,8 @@ bool RunStep(const std::wstring& step) {
       Sleep(50);
     }
     const HWND focus = Focused();
-    return Fail(step, "the focus is on control " + std::to_string(focus != nullptr ? GetDlgCtrlID(focus) : 0));
+    return Fail(step, "the focus is on control " +
+                          std::to_string(focus != nullptr ? GetDlgCtrlID(focus) : 0));
   }
   if (command == L"click") {
     if (!IsWindowEnabled(control)) return Fail(step, "the button is disabled");
@@ -266,7 +274,8 @@ int main() {
   g_outDir = arguments[1];
   for (int i = 2; i < count; ++i) {
     if (!RunStep(arguments[i])) {
-      if (g_process.hProcess != nullptr && WaitForSingleObject(g_process.hProcess, 0) != WAIT_OBJECT_0) {
+      if (g_process.hProcess != nullptr &&
+          WaitForSingleObject(g_process.hProcess, 0) != WAIT_OBJECT_0) {
         TerminateProcess(g_process.hProcess, 1);
       }
       return 1;

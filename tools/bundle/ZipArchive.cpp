@@ -41,7 +41,8 @@ uint32_t DosTimeNow() {
   const std::time_t now = std::time(nullptr);
   const std::tm* t = std::gmtime(&now);
   if (t == nullptr || t->tm_year < 80) return 0x00210000;  // 1980-01-01
-  const uint32_t date = static_cast<uint32_t>((t->tm_year - 80) << 9 | (t->tm_mon + 1) << 5 | t->tm_mday);
+  const uint32_t date =
+      static_cast<uint32_t>((t->tm_year - 80) << 9 | (t->tm_mon + 1) << 5 | t->tm_mday);
   const uint32_t time = static_cast<uint32_t>(t->tm_hour << 11 | t->tm_min << 5 | t->tm_sec / 2);
   return date << 16 | time;
 }
@@ -165,7 +166,8 @@ bool ZipReader::ReadDirectory(std::string* error) {
   dataEnd_ = directoryOffset;
   size_t at = 0;
   for (uint64_t i = 0; i < count; ++i) {
-    if (at + kCentralHeaderSize > directory.size() || LoadLE32(&directory[at]) != kCentralSignature) {
+    if (at + kCentralHeaderSize > directory.size() ||
+        LoadLE32(&directory[at]) != kCentralSignature) {
       *error = "is damaged (its central directory ends early)";
       return false;
     }
@@ -236,18 +238,17 @@ bool ZipReader::Extract(const ZipEntry& entry,
     *error = "is damaged (its local header does not match the directory)";
     return false;
   }
-  const uint64_t dataOffset = entry.localOffset + kLocalHeaderSize + LoadLE16(local + 26) +
-                              LoadLE16(local + 28);
+  const uint64_t dataOffset =
+      entry.localOffset + kLocalHeaderSize + LoadLE16(local + 26) + LoadLE16(local + 28);
   if (dataOffset > dataEnd_ || dataEnd_ - dataOffset < entry.compressedSize ||
       (entry.method == kZipStored && entry.compressedSize != entry.size)) {
     *error = "is damaged (its data runs past its bounds)";
     return false;
   }
   std::string localName(entry.name.size(), '\0');
-  if (!localName.empty() &&
-      (!file_.ReadAt(entry.localOffset + kLocalHeaderSize, &localName[0],
-                     static_cast<uint32_t>(localName.size())) ||
-       localName != entry.name)) {
+  if (!localName.empty() && (!file_.ReadAt(entry.localOffset + kLocalHeaderSize, &localName[0],
+                                           static_cast<uint32_t>(localName.size())) ||
+                             localName != entry.name)) {
     *error = "is damaged (its local header does not match the directory)";
     return false;
   }
@@ -355,34 +356,42 @@ bool ZipWriter::AddFile(const std::string& name, const std::string& sourcePath, 
     return false;
   }
   bool failed = false;
-  const bool ok = Add(name, in.size(), store, executable ? 0100755 : 0100644,
-                      [&](uint8_t* buffer, uint32_t length) {
-                        const int64_t n = in.ReadNext(buffer, length);
-                        failed = n < 0;
-                        return n;
-                      },
-                      error);
-  if (!ok && failed) *error = sourcePath + ": could not be read: " + SystemErrorText(LastSystemError());
+  const bool ok = Add(
+      name, in.size(), store, executable ? 0100755 : 0100644,
+      [&](uint8_t* buffer, uint32_t length) {
+        const int64_t n = in.ReadNext(buffer, length);
+        failed = n < 0;
+        return n;
+      },
+      error);
+  if (!ok && failed)
+    *error = sourcePath + ": could not be read: " + SystemErrorText(LastSystemError());
   return ok;
 }
 
 bool ZipWriter::AddBytes(const std::string& name, const std::string& bytes, bool store,
                          std::string* error) {
   size_t at = 0;
-  return Add(name, bytes.size(), store, 0100644,
-             [&](uint8_t* buffer, uint32_t length) {
-               const size_t n = std::min<size_t>(length, bytes.size() - at);
-               std::copy(bytes.data() + at, bytes.data() + at + n, buffer);
-               at += n;
-               return static_cast<int64_t>(n);
-             },
-             error);
+  return Add(
+      name, bytes.size(), store, 0100644,
+      [&](uint8_t* buffer, uint32_t length) {
+        const size_t n = std::min<size_t>(length, bytes.size() - at);
+        std::copy(bytes.data() + at, bytes.data() + at + n, buffer);
+        at += n;
+        return static_cast<int64_t>(n);
+      },
+      error);
 }
 
 bool ZipWriter::Add(const std::string& name, uint64_t size, bool store, uint32_t mode,
                     const std::function<int64_t(uint8_t*, uint32_t)>& read, std::string* error) {
   const bool folder = !name.empty() && name.back() == '/';
-  Written entry{name, store || folder ? kZipStored : kZipDeflated, 0, 0, size, offset_,
+  Written entry{name,
+                store || folder ? kZipStored : kZipDeflated,
+                0,
+                0,
+                size,
+                offset_,
                 folder ? 040755u : mode};
   store = store || folder;
   const bool zip64 = forceZip64_ || size >= kZip64EntryThreshold;
@@ -393,8 +402,8 @@ bool ZipWriter::Add(const std::string& name, uint64_t size, bool store, uint32_t
   AppendLE16(header, entry.method);
   AppendLE32(header, dosTime_);
   const size_t crcAt = header.size();
-  AppendLE32(header, 0);                                               // CRC, filled in
-  AppendLE32(header, zip64 ? kNoValue32 : 0);                          // compressed, filled in
+  AppendLE32(header, 0);                       // CRC, filled in
+  AppendLE32(header, zip64 ? kNoValue32 : 0);  // compressed, filled in
   AppendLE32(header, zip64 ? kNoValue32 : static_cast<uint32_t>(size));
   AppendLE16(header, static_cast<uint16_t>(name.size()));
   AppendLE16(header, zip64 ? 20 : 0);

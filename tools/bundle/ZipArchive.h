@@ -125,8 +125,8 @@ class ZipWriter {
   bool Create(const std::string& path, std::string* error);
   // Adds the file at sourcePath as name (UTF-8, "/" between folders),
   // deflated unless store; executable marks it so for Unix unzippers.
-  bool AddFile(const std::string& name, const std::string& sourcePath, bool store,
-               bool executable, std::string* error);
+  bool AddFile(const std::string& name, const std::string& sourcePath, bool store, bool executable,
+               std::string* error);
   // Adds bytes from memory.
   bool AddBytes(const std::string& name, const std::string& bytes, bool store, std::string* error);
   // Writes the directory and the end records, flushes and keeps the file.

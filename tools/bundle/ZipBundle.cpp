@@ -54,17 +54,21 @@ struct ZipIndex {
   std::string manifestText;
 };
 
-bool ReadManifestEntry(ZipReader& zip, const ZipEntry& entry, std::string* text, std::string* error) {
+bool ReadManifestEntry(ZipReader& zip, const ZipEntry& entry, std::string* text,
+                       std::string* error) {
   if (entry.size > kManifestSizeLimit) {
     *error = ShownName(entry.name) + ": is too large for a manifest";
     return false;
   }
   text->clear();
   std::string reason;
-  if (!zip.Extract(entry, [&](const uint8_t* data, size_t length) {
-        text->append(reinterpret_cast<const char*>(data), length);
-        return true;
-      }, &reason)) {
+  if (!zip.Extract(
+          entry,
+          [&](const uint8_t* data, size_t length) {
+            text->append(reinterpret_cast<const char*>(data), length);
+            return true;
+          },
+          &reason)) {
     *error = ShownName(entry.name) + ": " + reason;
     return false;
   }
@@ -82,7 +86,8 @@ bool IndexZip(ZipReader& zip, ZipIndex* index, std::string* error) {
       return false;
     }
     if (entry.isLink) {
-      *error = "entry \"" + ShownName(entry.name) + "\": is a link; a bundle holds plain files only";
+      *error =
+          "entry \"" + ShownName(entry.name) + "\": is a link; a bundle holds plain files only";
       return false;
     }
     if (!names.insert(entry.name).second) {
@@ -104,8 +109,9 @@ bool IndexZip(ZipReader& zip, ZipIndex* index, std::string* error) {
   }
   if (manifestEntry == nullptr) {
     if (topManifests != 1) {
-      *error = topManifests == 0 ? "holds no manifest.json (is it a patch bundle?)"
-                                 : "holds more than one bundle (several folders with a manifest.json)";
+      *error = topManifests == 0
+                   ? "holds no manifest.json (is it a patch bundle?)"
+                   : "holds more than one bundle (several folders with a manifest.json)";
       return false;
     }
     manifestEntry = zip.Find(index->prefix + kManifestFileName);
@@ -141,8 +147,9 @@ bool IndexZip(ZipReader& zip, ZipIndex* index, std::string* error) {
         return false;
       }
       if (entry.size != file.size) {
-        *error = "entry \"" + ShownName(entry.name) + "\": is damaged (" + std::to_string(entry.size) +
-                 " bytes, not " + std::to_string(file.size) + "); download the bundle again";
+        *error = "entry \"" + ShownName(entry.name) + "\": is damaged (" +
+                 std::to_string(entry.size) + " bytes, not " + std::to_string(file.size) +
+                 "); download the bundle again";
         return false;
       }
     }
@@ -156,7 +163,8 @@ bool IndexZip(ZipReader& zip, ZipIndex* index, std::string* error) {
   return true;
 }
 
-bool OpenZipBundle(const std::string& zipPath, ZipReader* zip, ZipIndex* index, std::string* error) {
+bool OpenZipBundle(const std::string& zipPath, ZipReader* zip, ZipIndex* index,
+                   std::string* error) {
   std::string reason;
   if (!zip->Open(zipPath, &reason) || !IndexZip(*zip, index, &reason)) {
     *error = zipPath + ": " + reason;
@@ -237,20 +245,23 @@ bool ExtractedBundle::Extract(const std::string& zipPath, const std::string& fol
     StreamHasher hasher;
     bool stopped = false;
     std::string reason;
-    const bool ok = zip.Extract(*entry, [&](const uint8_t* data, size_t length) {
-      hasher.Update(data, length);
-      if (!out.Write(data, static_cast<uint32_t>(length))) {
-        reason = to + ": could not be written: " + SystemErrorText(LastSystemError());
-        return false;
-      }
-      done += length;
-      if (progress != nullptr && !progress->Advance(done, total)) {
-        stopped = true;
-        reason = "interrupted";
-        return false;
-      }
-      return true;
-    }, &reason);
+    const bool ok = zip.Extract(
+        *entry,
+        [&](const uint8_t* data, size_t length) {
+          hasher.Update(data, length);
+          if (!out.Write(data, static_cast<uint32_t>(length))) {
+            reason = to + ": could not be written: " + SystemErrorText(LastSystemError());
+            return false;
+          }
+          done += length;
+          if (progress != nullptr && !progress->Advance(done, total)) {
+            stopped = true;
+            reason = "interrupted";
+            return false;
+          }
+          return true;
+        },
+        &reason);
     if (!ok) {
       *error = stopped || reason.compare(0, to.size(), to) == 0
                    ? reason
@@ -333,14 +344,16 @@ bool WriteZipBundle(const std::string& bundleDir, const BundleManifest& manifest
   if (!zip.Create(zipPath, error)) return false;
   if (!patcherPath.empty()) {
     const size_t slash = patcherPath.find_last_of("/\\");
-    const std::string leaf = slash == std::string::npos ? patcherPath : patcherPath.substr(slash + 1);
+    const std::string leaf =
+        slash == std::string::npos ? patcherPath : patcherPath.substr(slash + 1);
     if (!EndsWithExe(leaf) || !NameFault(leaf).empty()) {
       *error = patcherPath + ": the patcher must be a program whose name ends in .exe";
       return false;
     }
     if (!zip.AddFile(leaf, patcherPath, false, true, error)) return false;
   }
-  if (!zip.AddFile(kManifestFileName, JoinPath(bundleDir, kManifestFileName), false, false, error)) {
+  if (!zip.AddFile(kManifestFileName, JoinPath(bundleDir, kManifestFileName), false, false,
+                   error)) {
     return false;
   }
   if (manifest.HasReplacements() &&
@@ -348,13 +361,15 @@ bool WriteZipBundle(const std::string& bundleDir, const BundleManifest& manifest
     return false;
   }
   for (const BundleFile& file : manifest.files) {
-    if (!zip.AddFile(file.path, SystemPath(bundleDir, file.path), false, false, error)) return false;
+    if (!zip.AddFile(file.path, SystemPath(bundleDir, file.path), false, false, error))
+      return false;
   }
   return zip.Finish(error);
 }
 
 void RemoveBundleFolder(const std::string& bundleDir, const BundleManifest& manifest) {
-  for (const BundleFile& file : manifest.files) RemoveFile(SystemPath(bundleDir, file.path).c_str());
+  for (const BundleFile& file : manifest.files)
+    RemoveFile(SystemPath(bundleDir, file.path).c_str());
   RemoveFile(JoinPath(bundleDir, kManifestFileName).c_str());
   RemoveEmptyDirectory(JoinPath(bundleDir, kBundleReplacementDir).c_str());
   RemoveEmptyDirectory(bundleDir.c_str());

@@ -64,8 +64,7 @@ BundleApplyResult ApplyBundleAt(const BundleApplyRequest& request);
 // patcherPath) at its top under the program's own name. Removes the zip
 // again on failure.
 bool WriteZipBundle(const std::string& bundleDir, const BundleManifest& manifest,
-                    const std::string& zipPath, const std::string& patcherPath,
-                    std::string* error);
+                    const std::string& zipPath, const std::string& patcherPath, std::string* error);
 
 // Removes a bundle folder CreateBundle wrote: its manifest, the files it
 // lists, its replacement folder and the folder itself (each only when

@@ -70,7 +70,8 @@ class KeyValuesParser {
   bool Token(std::string* out) {
     if (text_[at_] == '{' || text_[at_] == '}') return false;
     if (text_[at_] != '"') {
-      while (at_ < text_.size() && std::string(" \t\r\n{}\"").find(text_[at_]) == std::string::npos) {
+      while (at_ < text_.size() &&
+             std::string(" \t\r\n{}\"").find(text_[at_]) == std::string::npos) {
         *out += text_[at_++];
       }
       return true;

@@ -22,7 +22,9 @@ constexpr char kLogSuffix[] = ".patcher.log";
 constexpr char kLogFolderName[] = "rpkgpatch";
 constexpr char kLogFileName[] = "patcher.log";
 
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
 
 // Text from a bundle for the log: control characters escaped.
 std::string LogField(const std::string& text) {
@@ -64,7 +66,8 @@ uint64_t SpaceNeeded(const BundleManifest& manifest) {
 
 Text RefusalText(const std::string& message) {
   if (Contains(message, "download the bundle again") || Contains(message, "is missing from") ||
-      Contains(message, "manifest") || Contains(message, "zip") || Contains(message, "bundle's folder")) {
+      Contains(message, "manifest") || Contains(message, "zip") ||
+      Contains(message, "bundle's folder")) {
     return Text::kRefuseBundle;
   }
   if (Contains(message, "another version")) return Text::kRefuseOtherVersion;
@@ -81,7 +84,8 @@ Text RefusalText(const std::string& message) {
 
 std::vector<std::string> BundlesIn(const std::string& folder) {
   std::vector<std::string> found;
-  if (QueryPath(JoinPath(folder, kManifestFileName).c_str(), true).isRegular) found.push_back(folder);
+  if (QueryPath(JoinPath(folder, kManifestFileName).c_str(), true).isRegular)
+    found.push_back(folder);
   bool listed = false;
   const std::vector<std::string> names = ListDirectory(folder, &listed);
   for (const std::string& name : names) {
@@ -93,8 +97,9 @@ std::vector<std::string> BundlesIn(const std::string& folder) {
   }
   for (const std::string& name : names) {
     const std::string path = JoinPath(folder, name);
-    if (name.size() > 4 && (name.compare(name.size() - 4, 4, ".zip") == 0 ||
-                            name.compare(name.size() - 4, 4, ".ZIP") == 0) &&
+    if (name.size() > 4 &&
+        (name.compare(name.size() - 4, 4, ".zip") == 0 ||
+         name.compare(name.size() - 4, 4, ".ZIP") == 0) &&
         IsZipFile(path)) {
       found.push_back(path);
     }
@@ -140,24 +145,36 @@ PackageFacts ExaminePackage(const std::string& bundlePath, const std::string& pa
 
 Text StateText(PlayerState state) {
   switch (state) {
-    case PlayerState::kNotFound: return Text::kStateNoPackage;
-    case PlayerState::kUnreadable: return Text::kStateUnreadable;
-    case PlayerState::kOriginal: return Text::kStateReady;
-    case PlayerState::kPatchedWithThis: return Text::kStatePatched;
-    case PlayerState::kPatchedByOther: return Text::kStatePatchedByOther;
-    case PlayerState::kOtherVersion: return Text::kStateOtherVersion;
+    case PlayerState::kNotFound:
+      return Text::kStateNoPackage;
+    case PlayerState::kUnreadable:
+      return Text::kStateUnreadable;
+    case PlayerState::kOriginal:
+      return Text::kStateReady;
+    case PlayerState::kPatchedWithThis:
+      return Text::kStatePatched;
+    case PlayerState::kPatchedByOther:
+      return Text::kStatePatchedByOther;
+    case PlayerState::kOtherVersion:
+      return Text::kStateOtherVersion;
   }
   return Text::kStateOtherVersion;
 }
 
 const char* StateName(PlayerState state) {
   switch (state) {
-    case PlayerState::kNotFound: return "not found";
-    case PlayerState::kUnreadable: return "unreadable";
-    case PlayerState::kOriginal: return "original (ready to patch)";
-    case PlayerState::kPatchedWithThis: return "patched with this bundle";
-    case PlayerState::kPatchedByOther: return "patched by another version of this patch";
-    case PlayerState::kOtherVersion: return "another game version (or damaged)";
+    case PlayerState::kNotFound:
+      return "not found";
+    case PlayerState::kUnreadable:
+      return "unreadable";
+    case PlayerState::kOriginal:
+      return "original (ready to patch)";
+    case PlayerState::kPatchedWithThis:
+      return "patched with this bundle";
+    case PlayerState::kPatchedByOther:
+      return "patched by another version of this patch";
+    case PlayerState::kOtherVersion:
+      return "another game version (or damaged)";
   }
   return "unknown";
 }
@@ -219,13 +236,14 @@ uint32_t ProgressPermille(const RunProgress::Snapshot& snapshot) {
 std::string ProgressText(UiLanguage language, const RunProgress::Snapshot& snapshot) {
   const Text phase = snapshot.phase == RunProgress::Phase::kPatching    ? Text::kPhasePatching
                      : snapshot.phase == RunProgress::Phase::kRestoring ? Text::kPhaseRestoring
-                                                                         : Text::kPhaseChecking;
+                                                                        : Text::kPhaseChecking;
   const uint64_t done = snapshot.done > snapshot.total ? snapshot.total : snapshot.done;
-  std::string text = PlayerText(language, Text::kProgressLine,
-                                {PlayerText(language, phase), ByteCountText(done),
-                                 ByteCountText(snapshot.total)});
+  std::string text =
+      PlayerText(language, Text::kProgressLine,
+                 {PlayerText(language, phase), ByteCountText(done), ByteCountText(snapshot.total)});
   if (snapshot.elapsedMs >= 1000 && done > 0 && done < snapshot.total) {
-    const double rate = static_cast<double>(done) * 1000.0 / static_cast<double>(snapshot.elapsedMs);
+    const double rate =
+        static_cast<double>(done) * 1000.0 / static_cast<double>(snapshot.elapsedMs);
     const uint64_t left = static_cast<uint64_t>((snapshot.total - done) / rate + 0.5);
     text += language == UiLanguage::kChinese ? "，" : ", ";
     text += PlayerText(language, Text::kTimeLeft, {DurationWords(language, left)});
@@ -251,12 +269,17 @@ Text CheckBeforeApply(const BundleManifest& manifest, const PackageFacts& facts,
                       std::vector<std::string>* args) {
   args->clear();
   switch (facts.state) {
-    case PlayerState::kNotFound: return Text::kRefuseNoPackage;
-    case PlayerState::kUnreadable: return Text::kRefuseOther;
-    case PlayerState::kOtherVersion: return Text::kRefuseOtherVersion;
-    case PlayerState::kPatchedWithThis: return Text::kCount;  // apply says so
+    case PlayerState::kNotFound:
+      return Text::kRefuseNoPackage;
+    case PlayerState::kUnreadable:
+      return Text::kRefuseOther;
+    case PlayerState::kOtherVersion:
+      return Text::kRefuseOtherVersion;
+    case PlayerState::kPatchedWithThis:
+      return Text::kCount;              // apply says so
     case PlayerState::kPatchedByOther:  // apply restores it first
-    case PlayerState::kOriginal: break;
+    case PlayerState::kOriginal:
+      break;
   }
   if (FileIsHeldOpen(facts.package.c_str())) return Text::kRefuseInUse;
   std::string folder = FolderOfPath(facts.package);
@@ -278,8 +301,9 @@ RunOutcome RunApply(const std::string& bundlePath, const BundleManifest& manifes
   const Text refusal = CheckBeforeApply(manifest, facts, &outcome.args);
   if (refusal != Text::kCount) {
     outcome.text = refusal;
-    outcome.message = !facts.message.empty() ? facts.message
-                                             : std::string("refused before the run: ") + StateName(facts.state);
+    outcome.message = !facts.message.empty()
+                          ? facts.message
+                          : std::string("refused before the run: ") + StateName(facts.state);
     return outcome;
   }
   ClearInterrupt();
@@ -377,13 +401,11 @@ bool AppendLog(const std::string& path, const LogEntry& entry) {
   const std::time_t now = std::time(nullptr);
   const std::tm* local = std::localtime(&now);
   if (local != nullptr) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
-  const std::string text = "== " + std::string(when) + "  " + entry.action + "\n" +
-                           "bundle:  " + entry.bundle + " (" + LogField(entry.title) + ")\n" +
-                           "package: " + entry.package + "\n" +
-                           "before:  " + StateName(entry.before) + "\n" +
-                           "after:   " + StateName(entry.after) + "\n" +
-                           "outcome: " + entry.outcome + "\n" +
-                           "message: " + LogField(entry.message) + "\n\n";
+  const std::string text =
+      "== " + std::string(when) + "  " + entry.action + "\n" + "bundle:  " + entry.bundle + " (" +
+      LogField(entry.title) + ")\n" + "package: " + entry.package + "\n" +
+      "before:  " + StateName(entry.before) + "\n" + "after:   " + StateName(entry.after) + "\n" +
+      "outcome: " + entry.outcome + "\n" + "message: " + LogField(entry.message) + "\n\n";
   const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   return std::fclose(file) == 0 && ok;
 }

@@ -40,8 +40,8 @@ struct PackageFacts {
   std::string package;
   uint64_t size = 0;
   Hash128 hash;
-  std::string undoPath;        // the undo file that restores it; empty: none found
-  std::string message;         // the status's answer with the next step (English)
+  std::string undoPath;  // the undo file that restores it; empty: none found
+  std::string message;   // the status's answer with the next step (English)
 };
 
 // The package's state against the bundle at bundlePath (the package

@@ -69,17 +69,20 @@ const Row kRows[] = {
     {Text::kRefuseOtherVersion,
      "This patch is for another version of the game; nothing was changed. Verify the game files "
      "in Steam, then apply.",
-     "此补丁适用于其他版本的游戏，未做任何更改。请在 Steam 中验证游戏文件的完整性，然后再应用补丁。"},
+     "此补丁适用于其他版本的游戏，未做任何更改。请在 Steam "
+     "中验证游戏文件的完整性，然后再应用补丁。"},
     {Text::kRefusePatchedByOther,
      "The game is patched by another version of this patch; nothing was changed. Press Restore "
      "original first, then apply.",
      "游戏已安装此补丁的其他版本，未做任何更改。请先点击“恢复原版”，再应用补丁。"},
-    {Text::kRefuseInUse, "The game file is in use; nothing was changed. Close the game and try again.",
+    {Text::kRefuseInUse,
+     "The game file is in use; nothing was changed. Close the game and try again.",
      "游戏文件正在使用中，未做任何更改。请关闭游戏后重试。"},
     {Text::kRefuseReadOnly,
      "The game file or its folder cannot be written; nothing was changed. Make them writable (or "
      "run the patcher as a user who may change the game), then try again.",
-     "无法写入游戏文件或其文件夹，未做任何更改。请使其可写（或以有权限修改游戏的用户运行本程序），然后重试。"},
+     "无法写入游戏文件或其文件夹，未做任何更改。请使其可写（或以有权限修改游戏的用户运行本程序），"
+     "然后重试。"},
     {Text::kRefuseSpace,
      "Not enough free space on the game's drive; nothing was changed. Free {1} and try again.",
      "游戏所在磁盘空间不足，未做任何更改。请腾出 {1} 后重试。"},
@@ -99,7 +102,8 @@ const Row kRows[] = {
     {Text::kRestoreNoUndo,
      "No undo file fits this game file. Verify the game files in Steam to get the original back.",
      "没有与此游戏文件相符的撤销文件。请在 Steam 中验证游戏文件的完整性以恢复原版。"},
-    {Text::kRestoreRefused, "The original could not be restored; nothing was changed. The reason is in the log.",
+    {Text::kRestoreRefused,
+     "The original could not be restored; nothing was changed. The reason is in the log.",
      "无法恢复原版，未做任何更改。原因见日志。"},
     {Text::kRestoreFailed,
      "Restoring failed; the game file is as it was. Send the log to the translators.",
