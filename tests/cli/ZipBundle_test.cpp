@@ -112,6 +112,14 @@ TEST_F(ZipBundleTest, CreateWritesAZipStandardToolsReadWithTheGameRecorded) {
                                               "print(len(m['files']))\n",
                                               zip_});
   EXPECT_EQ(python.status, 0) << python.err;
+  // bundle info and status read it as they read the folder.
+  const VerbRun info = Run({"bundle", "info", zip_});
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_TRUE(TextContains(info.out, "Zip patch")) << info.out;
+  const std::string game = GameFolder("status");
+  const VerbRun status = Run({"status", zip_, game + "/pc_rpkg"});
+  EXPECT_EQ(status.status, 0) << status.err;
+  EXPECT_TRUE(TextContains(status.out, "original")) << status.out;
   // Without BUNDLE_DIR only the zip is written; the folder it was built in
   // is gone.
   const std::string only = tmp_.File("only");
@@ -254,6 +262,11 @@ TEST_F(ZipBundleTest, ApplyWithoutPackageFindsTheGame) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(TextContains(r.err, "the package found: " + package)) << r.err;
   EXPECT_TRUE(ReadBytes(package) == result_);
+  command = RpkgpatchCommand({"status", zip_});
+  command.insert(command.begin() + 1, {"HOME=" + home, "XDG_DATA_HOME="});
+  r = RunProgram(tmp_, command);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(TextContains(r.out, "patched")) << r.out;
 
   // Elsewhere: the working directory, or a clear refusal.
   const std::string game = GameFolder("cwd-game");
