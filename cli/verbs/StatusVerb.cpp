@@ -85,7 +85,8 @@ const Form kStatusForm = {
 
 }  // namespace
 
-const Verb kStatusVerb = {"status", {&kStatusForm}, true};
+// Its answer on stdout is its result (a failed write fails the verb).
+const Verb kStatusVerb = {"status", {&kStatusForm}, false};
 
 }  // namespace cli
 }  // namespace vemtra

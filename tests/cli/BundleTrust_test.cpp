@@ -212,6 +212,21 @@ TEST_F(TrustTest, CraftedBundlesAreRefusedBeforeAnythingChanges) {
   }
 }
 
+TEST_F(TrustTest, ListedNamesMatchFilesByTheSystemsRule) {
+  // The same file in other case: one file on Windows, none on POSIX.
+  const std::string dir = CaseFolder("case");
+  fs::rename(dir + "/bundle/replacements/No.00000001", dir + "/bundle/replacements/nO.00000001");
+  const VerbRun r = Run({"apply", dir + "/bundle", dir + "/pc_rpkg"});
+  if (UnderWine()) {
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir + "/pc_rpkg"), result_);
+  } else {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(TextContains(r.err, "No.00000001: is missing from the bundle")) << r.err;
+    EXPECT_EQ(ReadBytes(dir + "/pc_rpkg"), inputs_.package);
+  }
+}
+
 // An undo file made by hand: the header over the given pieces and data.
 Bytes CraftUndo(uint64_t originalSize, const Hash128& originalHash, const Bytes& patched,
                 const std::vector<UndoPiece>& pieces, const Bytes& stored) {

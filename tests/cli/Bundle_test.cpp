@@ -139,9 +139,9 @@ TEST_F(BundleTest, ApplyPatchesTheRightPackageAndRestoreUndoesIt) {
   const VerbRun r = Run({"apply", dir + "/bundle", dir + "/pc_rpkg"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadBytes(dir + "/pc_rpkg"), result_);
-  EXPECT_TRUE(TextContains(r.err, "restore with: rpkgpatch restore " + ShownPath(dir + "/pc_rpkg") +
-                                      " " + ShownPath(dir + "/pc_rpkg.undo")))
-      << r.err;
+  // The paths quoted as the shell needs them (PlayerTest pastes the hint).
+  EXPECT_TRUE(TextContains(r.err, "restore with: rpkgpatch restore ")) << r.err;
+  EXPECT_TRUE(TextContains(r.err, ShownPath(dir + "/pc_rpkg.undo"))) << r.err;
   EXPECT_EQ(SnapshotTree(dir + "/bundle"), bundle);  // never consumed
 
   const VerbRun again = Run({"apply", dir + "/bundle", dir + "/pc_rpkg"});

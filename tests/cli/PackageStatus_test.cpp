@@ -19,6 +19,7 @@
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PatchInvoker.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TxtRecords.h"
 
 namespace vemtra {
 namespace test {
@@ -262,6 +263,23 @@ TEST_F(PlayerTest, TheRestoreHintCanBePastedAsItIs) {
   const VerbRun pasted = RunProgram(tmp_, {"sh", "-c", RpkgpatchPath() + command.substr(9)});
   EXPECT_EQ(pasted.status, 0) << command << "\n" << pasted.err;
   EXPECT_EQ(ReadBytes(package), original_);
+}
+
+TEST_F(PlayerTest, ABundleThatChangesNothingOfSubstanceSaysWhatItStillDoes) {
+  // No replacement files, and a dictionary whose one record matches no
+  // subtitle of the package's movie (entry 3).
+  PatchInputs inputs = EveryKindOfChange();
+  inputs.replacements.clear();
+  inputs.dictionary = TxtRecords({TxtTexts("A line no movie has.", "x")});
+  const std::string work = tmp_.File("work-idle");
+  MakeDirectory(work);
+  const WrittenInputs in = WriteInputs(work, inputs);
+  const VerbRun r = Run({"bundle", "create", tmp_.File("idle"), in.package, "-", in.dictionary});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(TextContains(r.err, "it replaces no sub-file and translates no subtitle (no record of "
+                                  "the dictionary matches their texts): it only rebuilds the "
+                                  "subtitle chunks of 1 movie (entry 3)"))
+      << r.err;
 }
 
 TEST_F(PlayerTest, BundleInfoShowsTheManifestSafely) {

@@ -46,9 +46,11 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 // A name of an earlier version: TARGET + tag + digits beside an existing
-// TARGET (for "tmp", a TARGET that is an undo file).
+// TARGET (for "tmp", a TARGET that is an undo file). Its bundle stand-in
+// (TARGET.bundleN) is not taken: a hard link, it frees nothing, and the
+// name is too near names of other programs' files.
 bool IsEarlierLeftover(const std::string& folder, const std::string& name) {
-  for (const char* tag : {".restore", ".tmp", ".bundle"}) {
+  for (const char* tag : {".restore", ".tmp"}) {
     const size_t at = name.rfind(tag);
     if (at == std::string::npos || at == 0 || !IsDigits(name.substr(at + std::strlen(tag))))
       continue;

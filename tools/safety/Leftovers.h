@@ -11,9 +11,8 @@
 //   TARGET.rpkgpatch-PID-N.TAG        a scratch file beside TARGET; TAG is
 //                                     tmp (patched output, undo file being
 //                                     written), restore or bundle
-// and, from earlier versions that named no process, TARGET.restoreN,
-// TARGET.tmpN (of an undo file TARGET) and TARGET.bundleN beside an
-// existing TARGET.
+// and, from earlier versions that named no process, TARGET.restoreN and
+// TARGET.tmpN (of an undo file TARGET) beside an existing TARGET.
 #ifndef VEMTRA_TOOLS_LEFTOVERS_H_
 #define VEMTRA_TOOLS_LEFTOVERS_H_
 
