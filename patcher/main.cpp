@@ -318,7 +318,10 @@ class Patcher : public gui::WindowHandler {
       gui::SetControlText(Control::kState, T(Text::kStateNoPackage, {manifest_.packageName}));
     } else {
       std::string state = T(StateText(facts_.state), {facts_.message});
-      if (!facts_.undoPath.empty()) state += " " + T(Text::kRestoreAvailable, {facts_.undoPath});
+      if (!facts_.undoPath.empty()) {
+        state += (language_ == UiLanguage::kChinese ? "" : " ") +
+                 T(Text::kRestoreAvailable, {facts_.undoPath});
+      }
       gui::SetControlText(Control::kState, state);
     }
     if (package_.empty()) {
