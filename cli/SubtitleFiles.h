@@ -15,7 +15,7 @@ namespace cli {
 struct SubtitleFileOptions {
   std::vector<std::string> operands;
   bool hasFormat = false;
-  SubtitleFormat format = SubtitleFormat::kSrt;
+  const SubtitleFormat* format = nullptr;
   bool bilingual = false;
   bool endOfOptions = false;
   std::string badOption;  // why the command line was refused

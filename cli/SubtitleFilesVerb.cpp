@@ -15,6 +15,7 @@
 #include "cli/VerbSupport.h"
 #include "cli/TerminalText.h"
 #include "tools/formats/SubtitleExport.h"
+#include "tools/formats/SubtitleFormats.h"
 #include "tools/formats/SubtitleImport.h"
 #include "tools/base/Files.h"
 #include "tools/base/HostPaths.h"
@@ -44,15 +45,17 @@ bool ParseSubtitleFileOptions(int argc, char** argv, bool allowFormat,
       std::string name;
       if (arg == "--format") {
         if (i + 1 >= argc) {
-          options->badOption = "--format needs srt, vtt or ass";
+          options->badOption = "--format needs " + SubtitleFormatNames(", ", " or ");
           return false;
         }
         name = argv[++i];
       } else {
         name = arg.substr(9);
       }
-      if (!ParseSubtitleFormat(name, &options->format)) {
-        options->badOption = "--format " + name + ": expected srt, vtt or ass";
+      options->format = FindSubtitleFormat(name);
+      if (options->format == nullptr) {
+        options->badOption =
+            "--format " + name + ": expected " + SubtitleFormatNames(", ", " or ");
         return false;
       }
       options->hasFormat = true;
@@ -78,7 +81,9 @@ int RunSubtitleExport(int argc, char** argv) {
   if (!ParseSubtitleFileOptions(argc, argv, true, &options)) {
     return UsageError(kVerb, options.badOption.c_str());
   }
-  if (!options.hasFormat) return UsageError(kVerb, "--bilingual needs --format srt|vtt|ass");
+  if (!options.hasFormat) {
+    return UsageError(kVerb, ("--bilingual needs --format " + SubtitleFormatNames("|", "|")).c_str());
+  }
   if (options.operands.size() != 2 && options.operands.size() != 3) {
     return UsageError(kVerb, "expected PACKAGE DIR [DICTIONARY]");
   }
@@ -105,7 +110,7 @@ int RunSubtitleExport(int argc, char** argv) {
   SubtitleCatalog catalog;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
   const SubtitleExport exported = ExportSubtitles(
-      catalog, dictionary.empty() ? nullptr : &dict, options.format, options.bilingual);
+      catalog, dictionary.empty() ? nullptr : &dict, *options.format, options.bilingual);
   if (exported.files.empty()) {
     return Fail(kVerb, Format("%s: no subtitle chunk to show (%s)", package.c_str(),
                               CountOf(catalog.movies, "movie", "movies").c_str()));
@@ -140,7 +145,7 @@ int RunSubtitleExport(int argc, char** argv) {
     PrintPlain(Format("%s: subtitle %u (%s): %s\n", note.file.c_str(), note.counter,
                       note.key.c_str(), Utf8ToHostText(note.message).c_str()));
   }
-  const std::string format = SubtitleFormatName(options.format);
+  const std::string format = options.format->name;
   PrintPlain(Format("wrote %s with %s (%u translated) to %s",
                     CountOf(exported.files.size(), (format + " file").c_str(),
                             (format + " files").c_str()).c_str(),

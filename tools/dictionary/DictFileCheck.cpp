@@ -11,12 +11,12 @@ namespace vemtra {
 
 CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& dict,
                                       bool allowBinary, bool saveAndLoad) {
-  CheckedDictionary checked;
-  checked.path = path;
   uint8_t head[kBinFormatNumberBytes] = {};
   uint32_t got = 0;
-  FileRegionRead(path.c_str(), 0, kBinFormatNumberBytes, head, &got);
+  if (allowBinary) FileRegionRead(path.c_str(), 0, kBinFormatNumberBytes, head, &got);
   if (allowBinary && LooksLikeBinDictionary(head, got)) {
+    CheckedDictionary checked;
+    checked.path = path;
     checked.binary = true;
     checked.state = DictionaryFileState::kRead;
     checked.fileSize = FileRegionRead(path.c_str(), 0, 0, nullptr);
@@ -25,7 +25,18 @@ CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& di
     return checked;
   }
   std::vector<char> text;
-  checked.state = ReadDictionaryText(path.c_str(), text, &checked.fileSize);
+  uint64_t fileSize = 0;
+  const DictionaryFileState state = ReadDictionaryText(path.c_str(), text, &fileSize);
+  return CheckDictionaryText(path, state, fileSize, text, dict, saveAndLoad);
+}
+
+CheckedDictionary CheckDictionaryText(const std::string& path, DictionaryFileState state,
+                                      uint64_t fileSize, const std::vector<char>& text,
+                                      TBCStringDict& dict, bool saveAndLoad) {
+  CheckedDictionary checked;
+  checked.path = path;
+  checked.state = state;
+  checked.fileSize = fileSize;
   if (checked.state != DictionaryFileState::kRead) {
     LoadRunDictionary(text, dict);
     checked.report.loadRefused = true;

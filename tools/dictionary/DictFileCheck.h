@@ -33,6 +33,13 @@ struct CheckedDictionary {
 CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& dict,
                                       bool allowBinary, bool saveAndLoad = true);
 
+// The checks of CheckDictionaryFile's TXT form over a text already read
+// with ReadDictionaryText (its state, the size query's result and the
+// text), loading dict from it: for a caller that needs the text itself too.
+CheckedDictionary CheckDictionaryText(const std::string& path, DictionaryFileState state,
+                                      uint64_t fileSize, const std::vector<char>& text,
+                                      TBCStringDict& dict, bool saveAndLoad);
+
 // True when the checked dictionary would leave a translation silently
 // unapplied or put wrong text into the game (warnings aside).
 bool HasDictionaryProblems(const CheckedDictionary& checked);

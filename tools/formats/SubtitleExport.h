@@ -22,10 +22,11 @@
 namespace vemtra {
 
 // "No.%08d." and the format's extension, like the sub-file extract writes.
-std::string SubtitleFileName(uint32_t entryIndex, SubtitleFormat format);
-// The entry index a name of that form gives, with its format; false for
-// any other name.
-bool ParseSubtitleFileName(std::string_view name, uint32_t* entryIndex, SubtitleFormat* format);
+std::string SubtitleFileName(uint32_t entryIndex, const SubtitleFormat& format);
+// The entry index a name of that form gives, with its format (one of
+// SubtitleFormats()); false for any other name.
+bool ParseSubtitleFileName(std::string_view name, uint32_t* entryIndex,
+                           const SubtitleFormat** format);
 
 // A code page 936 text as the cue lines a file shows for it. lossless is
 // false when some bytes are no character of the code page (they show as
@@ -66,7 +67,7 @@ const DictEntry* AppliedTranslation(TBCStringDict* dict, const CatalogChunk& chu
 // Files for the movies of catalog with dict's translations (null: none).
 // bilingual: the current text beside the translation (see SubtitleCue).
 SubtitleExport ExportSubtitles(const SubtitleCatalog& catalog, TBCStringDict* dict,
-                               SubtitleFormat format, bool bilingual);
+                               const SubtitleFormat& format, bool bilingual);
 
 }  // namespace vemtra
 
