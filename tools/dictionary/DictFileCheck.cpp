@@ -4,7 +4,6 @@
 
 #include "dict/BinaryForm.h"
 #include "tools/base/Files.h"
-#include "tools/base/CountText.h"
 #include "util/FileRegion.h"
 
 namespace vemtra {
@@ -55,52 +54,6 @@ CheckedDictionary CheckDictionaryText(const std::string& path, DictionaryFileSta
 bool HasDictionaryProblems(const CheckedDictionary& checked) {
   return checked.state != DictionaryFileState::kNoPath &&
          (checked.report.HasProblems() || checked.lines.HasProblems());
-}
-
-std::vector<std::string> DictionaryFindingLines(const CheckedDictionary& checked,
-                                                size_t maxLines) {
-  std::vector<std::string> lines;
-  if (checked.state != DictionaryFileState::kRead) return lines;
-  const DictCheckReport& report = checked.report;
-  const std::string& path = checked.path;
-  if (report.zeroByte) {
-    lines.push_back(path + ": a zero byte at offset " + std::to_string(report.zeroByteOffset) +
-                    " ends the text; " + CountOf(report.hiddenRecords, "record", "records") +
-                    " after it are not loaded");
-  }
-  if (report.outOfOrder) {
-    const uint32_t at = report.outOfOrderIndex;
-    lines.push_back(path + ": records " + std::to_string(at) + " and " + std::to_string(at + 1) +
-                    " are out of key order; the lookup may miss any key after record " +
-                    std::to_string(at));
-  }
-  if (!report.duplicates.empty()) {
-    lines.push_back(path + ": duplicate keys (" + std::to_string(report.duplicates.size()) +
-                    "); only one record of each key can be found");
-  }
-  if (!report.spacedKeys.empty()) {
-    lines.push_back(path + ": keys that begin or end with a space (" +
-                    std::to_string(report.spacedKeys.size()) + "); they are never found");
-  }
-  if (!report.markerTexts.empty()) {
-    lines.push_back(path + ": texts that hold a marker sequence and do not survive a save and "
-                           "load (" + std::to_string(report.markerTexts.size()) + ")");
-  }
-  if (!report.strayMarkers.empty()) {
-    lines.push_back(path + ": markers that are not part of any record (" +
-                    std::to_string(report.strayMarkers.size()) +
-                    "): a text holds its section's end marker (and was cut there), or a record "
-                    "lacks a section");
-  }
-  for (const DictLineFinding& f : checked.lines.findings) {
-    lines.push_back(path + ":" + std::to_string(f.line) + ": " + f.what);
-  }
-  if (lines.size() > maxLines) {
-    const size_t more = lines.size() - maxLines;
-    lines.resize(maxLines);
-    lines.push_back(CountOf(more, "more finding", "more findings"));
-  }
-  return lines;
 }
 
 }  // namespace vemtra

@@ -44,13 +44,6 @@ CheckedDictionary CheckDictionaryText(const std::string& path, DictionaryFileSta
 // unapplied or put wrong text into the game (warnings aside).
 bool HasDictionaryProblems(const CheckedDictionary& checked);
 
-// The checked dictionary's findings, problems and warnings, one line each
-// for a run that goes ahead with it: "FILE: what" or "FILE:LINE: what", in
-// the words of `dict check`. At most maxLines lines; a last line then says
-// how many more there are.
-std::vector<std::string> DictionaryFindingLines(const CheckedDictionary& checked,
-                                                size_t maxLines);
-
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_DICTFILECHECK_H_

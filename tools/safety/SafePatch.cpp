@@ -10,7 +10,7 @@
 #include "platform/Console.h"
 #include "platform/HostSystem.h"
 #include "tools/safety/ByteProgress.h"
-#include "tools/dictionary/DictFileCheck.h"
+#include "tools/dictionary/DictFindings.h"
 #include "tools/base/Files.h"
 #include "tools/safety/HostChecks.h"
 #include "tools/base/HostPaths.h"
