@@ -95,9 +95,8 @@ int RunSubtitleExport(int argc, char** argv) {
   TBCStringDict dict;
   int status = kExitFailure;
   if (!dictionary.empty()) {
-    TBCStringDict loaded;
-    if (!LoadTranslations(kVerb, dictionary, loaded, &status)) return status;
-    const CheckedDictionary checked = CheckDictionaryFile(dictionary, dict, false);
+    CheckedDictionary checked;
+    if (!LoadTranslations(kVerb, dictionary, dict, &status, &checked)) return status;
     if (checked.state != DictionaryFileState::kRead) {
       return Fail(kVerb, dictionary + ": cannot be read as a dictionary");
     }

@@ -160,7 +160,7 @@ std::string DictionaryLoadProblem(const std::string& path, const char* text, uin
 }
 
 std::string CheckDictionary(const std::string& path, TBCStringDict& dict,
-                            CheckedDictionary* checked) {
+                            CheckedDictionary* checked, bool saveAndLoad) {
   const PathStatus status = QueryPath(path.c_str(), true);
   if (!status.exists) return WithSystemError("dictionary " + path, status.error);
   if (!status.isRegular) {
@@ -173,7 +173,7 @@ std::string CheckDictionary(const std::string& path, TBCStringDict& dict,
     return WithSystemError(path + ": cannot be read", LastSystemError());
   }
   if (checked != nullptr) {
-    *checked = CheckDictionaryText(path, state, fileSize, text, dict, false);
+    *checked = CheckDictionaryText(path, state, fileSize, text, dict, saveAndLoad);
   } else {
     LoadRunDictionary(text, dict);
   }

@@ -32,9 +32,10 @@ std::string CheckReplacementDir(const std::string& dir);
 // all the records it has headers for. dict receives the dictionary exactly
 // as the run loads it. With checked, the same read is also checked as
 // CheckDictionaryFile checks a TXT dictionary (texts holding a marker
-// sequence found without a save and load), so that the file is read once.
+// sequence found with a save and load of a copy only with saveAndLoad), so
+// that the file is read once.
 std::string CheckDictionary(const std::string& path, TBCStringDict& dict,
-                            CheckedDictionary* checked = nullptr);
+                            CheckedDictionary* checked = nullptr, bool saveAndLoad = false);
 
 // Why a TXT text (size bytes) loads fewer records than it has record
 // headers: empty when it does not. records is what the run's load took.
