@@ -116,29 +116,21 @@ int RunSubtitleExport(int argc, char** argv) {
   }
 
   // Nothing is written unless every file can be new.
-  std::vector<std::string> taken;
-  for (const ExportedFile& file : exported.files) {
-    const std::string path = JoinPath(dir, file.name);
-    if (PathExists(path)) taken.push_back(file.name);
-  }
-  if (!taken.empty()) {
-    std::string names;
-    for (size_t i = 0; i < taken.size() && i < 5; ++i) names += (i > 0 ? ", " : "") + taken[i];
-    if (taken.size() > 5) names += Format(" and %u more", Count(taken.size() - 5));
-    return Fail(kVerb, dir + ": already holds " + names + "; nothing was written");
-  }
-  if (!CreateDirectories(dir)) return Fail(kVerb, dir + ": cannot create the directory");
-
-  // A failed write takes the files of this export with it; no other file
-  // is touched.
-  std::vector<std::string> written;
-  for (const ExportedFile& file : exported.files) {
-    const std::string path = JoinPath(dir, file.name);
-    if (!WriteNewFile(path, file.content)) {
-      for (const std::string& done : written) DeleteFileA(done.c_str());
-      return Fail(kVerb, path + ": could not be written; nothing was left in " + dir);
+  const SubtitleFilesResult written = WriteSubtitleFiles(dir, exported.files);
+  switch (written.status) {
+    case SubtitleFilesWrite::kWritten:
+      break;
+    case SubtitleFilesWrite::kTaken: {
+      const std::vector<std::string>& taken = written.taken;
+      std::string names;
+      for (size_t i = 0; i < taken.size() && i < 5; ++i) names += (i > 0 ? ", " : "") + taken[i];
+      if (taken.size() > 5) names += Format(" and %u more", Count(taken.size() - 5));
+      return Fail(kVerb, dir + ": already holds " + names + "; nothing was written");
     }
-    written.push_back(path);
+    case SubtitleFilesWrite::kNoDirectory:
+      return Fail(kVerb, dir + ": cannot create the directory");
+    case SubtitleFilesWrite::kWriteFailed:
+      return Fail(kVerb, written.failedPath + ": could not be written; nothing was left in " + dir);
   }
   for (const ExportNote& note : exported.notes) {
     PrintPlain(Format("%s: subtitle %u (%s): %s\n", note.file.c_str(), note.counter,
@@ -169,23 +161,15 @@ int RunSubtitleImport(int argc, char** argv) {
   const std::string& out = options.operands[2];
   if (PathExists(out)) return FailExisting(kVerb, out);
 
-  bool listed = false;
-  const std::vector<std::string> names = ListDirectory(dir, &listed);
-  if (!listed) return Fail(kVerb, dir + ": not a directory that can be read");
-  std::vector<SubtitleImportFile> files;
-  for (const std::string& name : names) {
-    SubtitleImportFile file{name, std::string()};
-    const std::string path = JoinPath(dir, name);
-    if (ReadWholeFile(path, &file.text) != FileRead::kRead) {
-      return Fail(kVerb, path + ": cannot be read");
-    }
-    files.push_back(std::move(file));
-  }
+  // Only the files named like subtitle files are read.
+  const SubtitleFolder folder = ReadSubtitleFolder(dir);
+  if (!folder.listed) return Fail(kVerb, dir + ": not a directory that can be read");
+  if (!folder.unreadable.empty()) return Fail(kVerb, folder.unreadable + ": cannot be read");
   SubtitleCatalog catalog;
   int status = kExitFailure;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
 
-  const SubtitleImport imported = ImportSubtitleFiles(files, catalog, options.bilingual);
+  const SubtitleImport imported = ImportSubtitleFiles(folder.files, catalog, options.bilingual);
   std::fflush(stdout);
   uint32_t errors = 0;
   for (const SubtitleImportFinding& f : imported.findings) {

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/WinApi.h"
+#include "tools/base/Files.h"
+#include "tools/base/HostPaths.h"
 #include "tools/formats/SubtitleFormats.h"
 #include "tools/package/TranslationStatus.h"
 #include "tools/base/TranslationText.h"
@@ -104,6 +107,34 @@ SubtitleExport ExportSubtitles(const SubtitleCatalog& catalog, TBCStringDict* di
     std::snprintf(title, sizeof title, "No.%08u", entryIndex);
     result.files.push_back(ExportedFile{entryIndex, name, format.write(title, cues),
                                         static_cast<uint32_t>(cues.size())});
+  }
+  return result;
+}
+
+SubtitleFilesResult WriteSubtitleFiles(const std::string& dir,
+                                       const std::vector<ExportedFile>& files) {
+  SubtitleFilesResult result;
+  for (const ExportedFile& file : files) {
+    if (PathExists(JoinPath(dir, file.name))) result.taken.push_back(file.name);
+  }
+  if (!result.taken.empty()) {
+    result.status = SubtitleFilesWrite::kTaken;
+    return result;
+  }
+  if (!CreateDirectories(dir)) {
+    result.status = SubtitleFilesWrite::kNoDirectory;
+    return result;
+  }
+  std::vector<std::string> written;
+  for (const ExportedFile& file : files) {
+    const std::string path = JoinPath(dir, file.name);
+    if (!WriteNewFile(path, file.content)) {
+      for (const std::string& done : written) DeleteFileA(done.c_str());
+      result.status = SubtitleFilesWrite::kWriteFailed;
+      result.failedPath = path;
+      return result;
+    }
+    written.push_back(path);
   }
   return result;
 }

@@ -69,6 +69,26 @@ const DictEntry* AppliedTranslation(TBCStringDict* dict, const CatalogChunk& chu
 SubtitleExport ExportSubtitles(const SubtitleCatalog& catalog, TBCStringDict* dict,
                                const SubtitleFormat& format, bool bilingual);
 
+// How writing an export's files into a folder ended: all of them or none.
+enum class SubtitleFilesWrite {
+  kWritten,
+  kTaken,        // some names are taken in the folder; nothing was written
+  kNoDirectory,  // the folder could not be created
+  kWriteFailed,  // a file could not be written; the ones written before it are removed
+};
+
+struct SubtitleFilesResult {
+  SubtitleFilesWrite status = SubtitleFilesWrite::kWritten;
+  std::vector<std::string> taken;  // kTaken: the names already there, in file order
+  std::string failedPath;          // kWriteFailed: the file that could not be written
+};
+
+// Writes every file into dir (created when missing) when each can be new
+// there; otherwise writes none. A failed write takes the files of this
+// export with it; no other file is touched.
+SubtitleFilesResult WriteSubtitleFiles(const std::string& dir,
+                                       const std::vector<ExportedFile>& files);
+
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_SUBTITLEEXPORT_H_

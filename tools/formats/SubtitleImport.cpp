@@ -6,6 +6,9 @@
 #include "tools/formats/SubtitleExport.h"
 #include "tools/formats/SubtitleFormats.h"
 #include "tools/package/SubtitleTiming.h"
+#include "platform/HostSystem.h"
+#include "tools/base/Files.h"
+#include "tools/base/HostPaths.h"
 #include "tools/base/TranslationText.h"
 
 namespace vemtra {
@@ -156,6 +159,27 @@ void FileImporter::Cue(const ReadCue& cue, const CatalogChunk& chunk) {
 
 }  // namespace
 
+SubtitleFolder ReadSubtitleFolder(const std::string& dir) {
+  SubtitleFolder folder;
+  const std::vector<std::string> names = ListDirectory(dir, &folder.listed);
+  for (const std::string& name : names) {
+    SubtitleImportFile file{name, std::string(), false};
+    uint32_t entry = 0;
+    const SubtitleFormat* format = nullptr;
+    if (ParseSubtitleFileName(name, &entry, &format)) {
+      const std::string path = JoinPath(dir, name);
+      if (!QueryPath(path.c_str(), true).isRegular) {
+        file.notAFile = true;
+      } else if (ReadWholeFile(path, &file.text) != FileRead::kRead) {
+        folder.unreadable = path;
+        return folder;
+      }
+    }
+    folder.files.push_back(std::move(file));
+  }
+  return folder;
+}
+
 bool SubtitleImport::HasErrors() const {
   return std::any_of(findings.begin(), findings.end(),
                      [](const SubtitleImportFinding& f) { return f.error; });
@@ -179,6 +203,10 @@ SubtitleImport ImportSubtitleFiles(const std::vector<SubtitleImportFile>& files,
       out.findings.push_back({file->name, 0, false,
                               "not named No.%08d." + SubtitleFormatExtensions("", ", .", " or .") +
                                   "; passed over"});
+      continue;
+    }
+    if (file->notAFile) {
+      out.findings.push_back({file->name, 0, false, "not a regular file; passed over"});
       continue;
     }
     const auto first = fileOfEntry.emplace(entry, file->name);
