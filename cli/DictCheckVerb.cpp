@@ -215,7 +215,7 @@ void WriteDictionaryCheckJson(JsonWriter& json, const CheckedDictionary& checked
     json.NumberMember("line", f.line);
     json.StringMember("kind", DictLineFindingName(f.kind));
     json.BoolMember("warning", f.IsWarning());
-    json.StringMember("message", f.what);  // the sentence DictFindingText gives
+    json.StringMember("message", DictLineFindingText(f));
     json.EndObject();
   }
   json.EndArray();

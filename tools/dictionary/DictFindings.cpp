@@ -45,7 +45,7 @@ std::vector<DictFinding> DictionaryFindings(const CheckedDictionary& checked) {
   }
   if (report.missingMarker) {
     findings.push_back(Finding(checked, DictFindingKind::kMissingMarker, {report.records}));
-    findings.back().text = report.missingMarkerName;
+    findings.back().texts = {report.missingMarkerName};
   }
   if (report.zeroByte) {
     findings.push_back(Finding(checked, DictFindingKind::kZeroByte,
@@ -71,7 +71,7 @@ std::vector<DictFinding> DictionaryFindings(const CheckedDictionary& checked) {
     finding.line = f.line;
     finding.warning = f.IsWarning();
     finding.lineKind = f.kind;
-    finding.text = f.what;
+    finding.texts = f.values;
     findings.push_back(std::move(finding));
   }
   return findings;
@@ -92,8 +92,8 @@ std::string DictFindingText(const DictFinding& f) {
       return v[0] != 0 ? "the file does not load as a binary dictionary (or holds no entry)"
                        : "the text holds no record; nothing is translated";
     case DictFindingKind::kMissingMarker:
-      if (f.text.empty()) return "record " + Number(v[0]) + " lacks a marker";
-      return "record " + Number(v[0]) + " lacks the marker \"" + f.text +
+      if (f.texts[0].empty()) return "record " + Number(v[0]) + " lacks a marker";
+      return "record " + Number(v[0]) + " lacks the marker \"" + f.texts[0] +
              "\" (on a line of its own, ending in CR LF)";
     case DictFindingKind::kZeroByte:
       return "a zero byte at offset " + Number(v[0]) + " ends the text; " +
@@ -116,7 +116,54 @@ std::string DictFindingText(const DictFinding& f) {
     case DictFindingKind::kLine:
       break;
   }
-  return f.text;
+  return DictLineFindingText(DictLineFinding{f.line, f.lineKind, f.texts});
+}
+
+std::string DictLineFindingText(const DictLineFinding& f) {
+  const std::vector<std::string>& v = f.values;
+  switch (f.kind) {
+    case DictLineFindingKind::kByteOrderMark:
+      return "the file begins with a UTF-8 byte-order mark: it was saved as UTF-8, and the game "
+             "needs code page 936";
+    case DictLineFindingKind::kLfFile:
+      return "every line ends in LF alone; the run finds records only with CR LF line ends";
+    case DictLineFindingKind::kBadMarker:
+      return "'" + v[0] + "' is not a marker the format knows" +
+             (v[1].empty() ? std::string() : " (spaces around " + v[1] + ")") +
+             "; the run reads it as text";
+    case DictLineFindingKind::kMisplacedMarker:
+      if (v[1] == kMarkerInText) {
+        return v[0] + " inside the " + v[2] + " text of the record at line " + v[3] + ": its " +
+               v[4] + " is missing";
+      }
+      if (v[1] == kMarkerOutsideRecord) {
+        return v[0] + " outside a record (a record begins with " + v[2] + ")";
+      }
+      return v[0] + " where " + v[2] + " belongs (record at line " + v[3] + ")";
+    case DictLineFindingKind::kEmptyTranslation:
+      return "empty translation: the subtitle is shown without text";
+    case DictLineFindingKind::kLooksUtf8:
+      return "the text looks saved as UTF-8 (it reads '" + v[0] +
+             "' as UTF-8); the game shows code page 936 and would show other characters";
+    case DictLineFindingKind::kNotCp936:
+      return "the text holds bytes that are not code page 936 (shown as U+FFFD: '" + v[0] +
+             "'); the game would show wrong characters";
+    case DictLineFindingKind::kLfLineEnd:
+      return (v[0] == v[1] ? std::string("this line ends")
+                           : "lines " + v[0] + " to " + v[1] + " end") +
+             " in LF alone while the file uses CR LF; the run does not see a marker written so, "
+             "and a text before an end marker loses its last character";
+    case DictLineFindingKind::kRecordNotLoaded:
+      break;
+  }
+  const std::string why =
+      v[0] == kRecordAtFirstByte
+          ? "it begins at the file's first byte, where the run does not look for a record"
+      : v[0] == kRecordAfterLf
+          ? "the line before it ends in LF alone, and the run looks for CR LF before a record"
+          : "a marker of it, or of a record before it, is missing or misplaced, so the load "
+            "took other records' sections";
+  return "this record is not loaded: " + why + "; its translation is lost";
 }
 
 std::string DictFindingDetail(const DictFinding& f) {

@@ -22,7 +22,7 @@ enum class DictFindingKind {
   kFileUnreadable,
   // The load.
   kNotLoaded,      // the whole file refused; values: {binary (0 or 1)}
-  kMissingMarker,  // values: {records loaded before it}; text: the marker, or empty
+  kMissingMarker,  // values: {records loaded before it}; texts: {the marker, or empty}
   // What the loaded entries show (DictCheckReport).
   kZeroByte,      // values: {offset, hidden records}
   kOutOfOrder,    // values: {the first record of the pair}
@@ -30,8 +30,8 @@ enum class DictFindingKind {
   kSpacedKeys,     // values: {count}
   kMarkerTexts,    // values: {count}
   kStrayMarkers,   // values: {count}
-  // A finding of the line check (DictLineCheck.h): line, lineKind; text is
-  // its sentence.
+  // A finding of the line check (DictLineCheck.h): line, lineKind; texts
+  // are its values.
   kLine,
 };
 
@@ -41,7 +41,7 @@ struct DictFinding {
   uint32_t line = 0;  // 0: the file as a whole
   bool warning = false;  // the rest are problems
   std::vector<uint64_t> values;
-  std::string text;  // UTF-8
+  std::vector<std::string> texts;  // UTF-8
   DictLineFindingKind lineKind = DictLineFindingKind::kByteOrderMark;  // kLine only
 };
 
@@ -53,6 +53,9 @@ std::vector<DictFinding> DictionaryFindings(const CheckedDictionary& checked);
 // The finding's sentence, without the file ("a zero byte at offset 9 ends
 // the text; ...").
 std::string DictFindingText(const DictFinding& finding);
+
+// A line check finding's sentence: "empty translation: ...".
+std::string DictLineFindingText(const DictLineFinding& finding);
 
 // A second sentence some kinds add (the missing marker's consequence);
 // empty for the rest.
