@@ -8,7 +8,9 @@
 #include "tests/support/StrictSubtitleCheck.h"
 #include "tools/formats/AssFile.h"
 #include "tools/formats/SrtFile.h"
+#include "tools/formats/SubtitleExport.h"
 #include "tools/formats/SubtitleFile.h"
+#include "tools/formats/SubtitleFormats.h"
 #include "tools/formats/VttFile.h"
 #include "tools/package/SubtitleTiming.h"
 
@@ -67,9 +69,36 @@ TEST_P(SubtitleFormatTest, WrittenFilePassesTheStrictCheckAndReadsBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, SubtitleFormatTest,
-                         testing::Values(&kSrtFormat, &kVttFormat,
-                                         &kAssFormat));
+INSTANTIATE_TEST_SUITE_P(AllFormats, SubtitleFormatTest, testing::ValuesIn(SubtitleFormats()),
+                         [](const testing::TestParamInfo<const SubtitleFormat*>& info) {
+                           return std::string(info.param->name);
+                         });
+
+TEST(SubtitleFormatsTest, NamesFileNamesAndMessagesComeFromTheRegistry) {
+  EXPECT_EQ(3u, SubtitleFormats().size());
+  for (const SubtitleFormat* format : SubtitleFormats()) {
+    EXPECT_EQ(format, FindSubtitleFormat(format->name));
+    EXPECT_EQ(format, SubtitleFormatOfExtension(format->extension));
+    const std::string name = SubtitleFileName(7, *format);
+    EXPECT_EQ(std::string("No.00000007.") + format->extension, name);
+    uint32_t entry = 0;
+    const SubtitleFormat* parsed = nullptr;
+    EXPECT_TRUE(ParseSubtitleFileName(name, &entry, &parsed)) << name;
+    EXPECT_EQ(7u, entry);
+    EXPECT_EQ(format, parsed);
+  }
+  EXPECT_EQ(nullptr, FindSubtitleFormat("txt"));
+  EXPECT_EQ(nullptr, FindSubtitleFormat("SRT"));
+  uint32_t entry = 0;
+  const SubtitleFormat* parsed = nullptr;
+  for (const char* other : {"No.00000007.txt", "No.0000007.srt", "No.00000007.srtx", "No.00000007",
+                            "no.00000007.srt", "No.0000000x.srt"}) {
+    EXPECT_FALSE(ParseSubtitleFileName(other, &entry, &parsed)) << other;
+  }
+  EXPECT_EQ("srt, vtt or ass", SubtitleFormatNames(", ", " or "));
+  EXPECT_EQ("srt|vtt|ass", SubtitleFormatNames("|", "|"));
+  EXPECT_EQ(".srt, .vtt or .ass", SubtitleFormatExtensions(".", ", ", " or "));
+}
 
 TEST(SubtitleFileTest, WrittenLayoutOfEachFormat) {
   const std::vector<SubtitleCue> ms = {{"KEY0", 1000, 2500, {"a", "b"}, {"o"}}};
