@@ -351,7 +351,7 @@ int RunPlanVerb(int argc, char** argv) {
       found.replacementDir.empty() ? std::vector<std::string>()
                                    : ListDirectory(found.replacementDir, &found.replacementDirExists);
   found.selection = SelectReplacementFiles(found.replacementDir, names);
-  found.plan = PlanPatch(found.source.c_str(),
+  found.plan = PlanPatch(index, found.source.c_str(),
                          found.replacementDir.empty() ? nullptr : found.replacementDir.c_str(), names,
                          found.dictionary.empty() ? nullptr : found.dictionary.c_str(), dict);
   for (uint32_t i = 0; i < found.plan.dictEntryUsed.size(); ++i) {
