@@ -1,5 +1,6 @@
 #include "tools/dictionary/DictFindings.h"
 
+#include "platform/HostText.h"
 #include "tools/base/CountText.h"
 
 namespace vemtra {
@@ -176,7 +177,8 @@ std::string DictFindingDetail(const DictFinding& f) {
 std::string DictFindingLine(const DictFinding& f, bool markWarning) {
   std::string line = f.file + (f.line > 0 ? ":" + Number(f.line) : std::string()) + ": ";
   if (markWarning && f.warning) line += "warning: ";
-  line += DictFindingText(f);
+  // The path is in the system's encoding already; the sentence joins it.
+  line += Utf8ToHostText(DictFindingText(f));
   const std::string detail = DictFindingDetail(f);
   if (!detail.empty()) line += "; " + detail;
   return line;

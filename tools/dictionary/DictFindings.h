@@ -61,7 +61,8 @@ std::string DictLineFindingText(const DictLineFinding& finding);
 // empty for the rest.
 std::string DictFindingDetail(const DictFinding& finding);
 
-// One line: "FILE: text" or "FILE:LINE: text" (a detail after "; "), with
+// One line in the system's encoding, as `dict check` prints it beside the
+// path: "FILE: text" or "FILE:LINE: text" (a detail after "; "), with
 // "warning: " before the text of a warning when markWarning.
 std::string DictFindingLine(const DictFinding& finding, bool markWarning);
 
