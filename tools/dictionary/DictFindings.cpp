@@ -56,16 +56,19 @@ std::vector<DictFinding> DictionaryFindings(const CheckedDictionary& checked) {
     findings.push_back(Finding(checked, DictFindingKind::kOutOfOrder, {report.outOfOrderIndex}));
   }
   if (!report.duplicates.empty()) {
-    findings.push_back(Finding(checked, DictFindingKind::kDuplicateKeys, {report.duplicates.size()}));
+    findings.push_back(
+        Finding(checked, DictFindingKind::kDuplicateKeys, {report.duplicates.size()}));
   }
   if (!report.spacedKeys.empty()) {
     findings.push_back(Finding(checked, DictFindingKind::kSpacedKeys, {report.spacedKeys.size()}));
   }
   if (!report.markerTexts.empty()) {
-    findings.push_back(Finding(checked, DictFindingKind::kMarkerTexts, {report.markerTexts.size()}));
+    findings.push_back(
+        Finding(checked, DictFindingKind::kMarkerTexts, {report.markerTexts.size()}));
   }
   if (!report.strayMarkers.empty()) {
-    findings.push_back(Finding(checked, DictFindingKind::kStrayMarkers, {report.strayMarkers.size()}));
+    findings.push_back(
+        Finding(checked, DictFindingKind::kStrayMarkers, {report.strayMarkers.size()}));
   }
   for (const DictLineFinding& f : checked.lines.findings) {
     DictFinding finding = Finding(checked, DictFindingKind::kLine, {});
@@ -169,9 +172,8 @@ std::string DictLineFindingText(const DictLineFinding& f) {
 
 std::string DictFindingDetail(const DictFinding& f) {
   if (f.kind != DictFindingKind::kMissingMarker) return std::string();
-  return "the load stops there and fails; only the " +
-         CountOf(f.values[0], "record", "records") + " before it " +
-         (f.values[0] == 1 ? "remains" : "remain");
+  return "the load stops there and fails; only the " + CountOf(f.values[0], "record", "records") +
+         " before it " + (f.values[0] == 1 ? "remains" : "remain");
 }
 
 std::string DictFindingLine(const DictFinding& f, bool markWarning) {
@@ -184,8 +186,7 @@ std::string DictFindingLine(const DictFinding& f, bool markWarning) {
   return line;
 }
 
-std::vector<std::string> DictionaryFindingLines(const CheckedDictionary& checked,
-                                                size_t maxLines) {
+std::vector<std::string> DictionaryFindingLines(const CheckedDictionary& checked, size_t maxLines) {
   std::vector<std::string> lines;
   if (checked.state != DictionaryFileState::kRead) return lines;
   for (const DictFinding& finding : DictionaryFindings(checked)) {

@@ -24,8 +24,8 @@ enum class DictFindingKind {
   kNotLoaded,      // the whole file refused; values: {binary (0 or 1)}
   kMissingMarker,  // values: {records loaded before it}; texts: {the marker, or empty}
   // What the loaded entries show (DictCheckReport).
-  kZeroByte,      // values: {offset, hidden records}
-  kOutOfOrder,    // values: {the first record of the pair}
+  kZeroByte,       // values: {offset, hidden records}
+  kOutOfOrder,     // values: {the first record of the pair}
   kDuplicateKeys,  // values: {count}
   kSpacedKeys,     // values: {count}
   kMarkerTexts,    // values: {count}
@@ -38,10 +38,10 @@ enum class DictFindingKind {
 struct DictFinding {
   DictFindingKind kind;
   std::string file;
-  uint32_t line = 0;  // 0: the file as a whole
+  uint32_t line = 0;     // 0: the file as a whole
   bool warning = false;  // the rest are problems
   std::vector<uint64_t> values;
-  std::vector<std::string> texts;  // UTF-8
+  std::vector<std::string> texts;                                      // UTF-8
   DictLineFindingKind lineKind = DictLineFindingKind::kByteOrderMark;  // kLine only
 };
 
@@ -70,8 +70,7 @@ std::string DictFindingLine(const DictFinding& finding, bool markWarning);
 // that goes ahead with it (DictFindingLine, warnings not marked: every line
 // is a warning there). At most maxLines lines; a last line then says how
 // many more there are.
-std::vector<std::string> DictionaryFindingLines(const CheckedDictionary& checked,
-                                                size_t maxLines);
+std::vector<std::string> DictionaryFindingLines(const CheckedDictionary& checked, size_t maxLines);
 
 }  // namespace vemtra
 
