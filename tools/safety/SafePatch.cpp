@@ -61,13 +61,13 @@ constexpr size_t kShownDictionaryFindings = 10;
 
 // The dictionary check's findings, as warnings: the run applies the
 // dictionary all the same, as the export does.
-void WarnAboutDictionary(const CheckedDictionary& checked, SafePatchReport& report) {
-  const std::vector<std::string> lines = DictionaryFindingLines(checked, kShownDictionaryFindings);
-  if (lines.empty()) return;
+std::vector<std::string> DictionaryWarnings(const CheckedDictionary& checked) {
+  std::vector<std::string> lines = DictionaryFindingLines(checked, kShownDictionaryFindings);
+  if (lines.empty()) return lines;
   const std::string& path = checked.path;
-  report.warnings.insert(report.warnings.end(), lines.begin(), lines.end());
-  report.warnings.push_back(path + ": some translations may be missing or show wrong "
-                            "characters; run `rpkgpatch dict check " + path + "` for details");
+  lines.push_back(path + ": some translations may be missing or show wrong characters; run "
+                  "`rpkgpatch dict check " + path + "` for details");
+  return lines;
 }
 
 size_t KindPosition(ReplacementKind kind) {
@@ -278,12 +278,15 @@ SafePatchReport RunSafePatch(const SafePatchRequest& given) {
   PackageIndex index;
   TBCStringDict dict;
   // One read of the dictionary: the run's load, its refusals and the
-  // warnings all come from it.
-  CheckedDictionary checked;
+  // warnings all come from it. Only the few lines of the warnings are kept
+  // past the check, so that the findings add nothing to the run's memory.
+  std::vector<std::string> dictionaryWarnings;
   std::string problem = CheckSourcePackage(source, index);
   if (problem.empty() && hasDir) problem = CheckReplacementDir(request.replacementDir);
   if (problem.empty() && hasDictionary) {
+    CheckedDictionary checked;
     problem = CheckDictionary(request.dictionary, dict, &checked);
+    if (problem.empty()) dictionaryWarnings = DictionaryWarnings(checked);
   }
   report.output = request.output.empty() ? DefaultOutputPath(source) : request.output;
   if (problem.empty()) problem = CheckOutputPath(report.output, source);
@@ -330,7 +333,7 @@ SafePatchReport RunSafePatch(const SafePatchRequest& given) {
     return End(report, SafePatchOutcome::kRefused,
                WithSystemError(source + ": cannot be read", LastSystemError()));
   }
-  if (hasDictionary) WarnAboutDictionary(checked, report);
+  report.warnings = std::move(dictionaryWarnings);
   if (InterruptRequested()) {
     return End(report, SafePatchOutcome::kInterrupted, "interrupted; " + source + " is unchanged");
   }
