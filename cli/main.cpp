@@ -9,6 +9,7 @@
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "platform/Console.h"
+#include "platform/HostSystem.h"
 
 namespace vemtra {
 namespace cli {
@@ -251,6 +252,7 @@ bool HandleVerbHelp(int argc, char** argv) {
 }
 
 int Main(int argc, char** argv) {
+  BufferStandardOutputOnDevice();
   SetConsoleSink(DropLibraryText, nullptr);
   if (argc < 2) return GeneralUsageError("missing verb");
   if (IsHelpOption(argv[1])) {

@@ -101,6 +101,10 @@ uint64_t MonotonicMilliseconds();
 // True when standard output (stream 1) or standard error (stream 2) is a
 // terminal or console.
 bool IsTerminalStream(int stream);
+// Standard output on a device that is not a terminal (NUL on Windows) gets a
+// full buffer, as a file has: the C runtime otherwise leaves such a stream
+// unbuffered and writes it a character at a time. Call before any output.
+void BufferStandardOutputOnDevice();
 
 // Interruption: after InstallInterruptHandlers, SIGINT, SIGTERM and SIGHUP
 // (on Windows Ctrl-C, Ctrl-Break and closing the console) no longer end the

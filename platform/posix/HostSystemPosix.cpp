@@ -216,6 +216,9 @@ uint64_t MonotonicMilliseconds() {
 
 bool IsTerminalStream(int stream) { return isatty(stream) == 1; }
 
+// The C library already buffers fully whatever is not a terminal.
+void BufferStandardOutputOnDevice() {}
+
 void InstallInterruptHandlers() {
   struct sigaction action;
   memset(&action, 0, sizeof action);
