@@ -120,6 +120,33 @@ bool ReadPo(const std::string& path, PoCatalog* po, int* status) {
   return false;
 }
 
+namespace {
+
+// The PO file being exported: messages are formatted into text and written
+// whenever kPoWriteBuffer bytes have gathered.
+constexpr size_t kPoWriteBuffer = size_t{1} << 20;
+
+struct PoStream {
+  NewFileWriter file;
+  std::string text;
+  bool first = true;
+
+  bool Flush() {
+    const bool ok = file.Write(text);
+    text.clear();
+    return ok;
+  }
+};
+
+bool StreamPoMessage(void* context, PoMessage& message) {
+  PoStream& stream = *static_cast<PoStream*>(context);
+  AppendPoMessage(stream.text, message, stream.first);
+  stream.first = false;
+  return stream.text.size() < kPoWriteBuffer || stream.Flush();
+}
+
+}  // namespace
+
 int RunPoExport(int argc, char** argv) {
   const PoArguments args = ParsePoArguments(argc, argv, true, false);
   if (!args.bad.empty()) return UsageError(kVerb, args.bad.c_str());
@@ -144,8 +171,13 @@ int RunPoExport(int argc, char** argv) {
   options.packageName = LeafName(package);
   options.language = args.language;
   options.date = PoDateNow();
-  const PoExport exported = ExportPo(catalog, dictionary.empty() ? nullptr : &dict, options);
-  if (!WriteNewFile(out, WritePoFile(exported.po))) return Fail(kVerb, out + ": could not be written");
+  // The file is written as the messages come, through a buffer of about
+  // kPoWriteBuffer bytes, so memory does not grow with the catalog.
+  PoStream stream;
+  if (!stream.file.Open(out)) return Fail(kVerb, out + ": could not be written");
+  const PoExport exported = ExportPoTo(catalog, dictionary.empty() ? nullptr : &dict, options,
+                                       StreamPoMessage, &stream);
+  if (!stream.Flush() || !stream.file.Finish()) return Fail(kVerb, out + ": could not be written");
   PrintPlain(Format("wrote %s (%u translated) from %s to %s\n",
                     CountOf(exported.entries, "entry", "entries").c_str(), exported.translated,
                     CountOf(catalog.movies, "movie", "movies").c_str(), out.c_str()));
