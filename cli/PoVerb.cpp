@@ -214,6 +214,10 @@ int RunPoImport(int argc, char** argv) {
   PoImportOptions options;
   options.useFuzzy = args.useFuzzy;
   const PoImport imported = ImportPo(po, catalog, options);
+  // The records and findings are copies: the file's messages and the
+  // catalog go before the dictionary is written.
+  po = PoCatalog();
+  catalog = SubtitleCatalog();
   std::fflush(stdout);
   uint32_t errors = 0;
   for (const PoImportFinding& f : imported.findings) {
