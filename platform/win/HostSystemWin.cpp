@@ -136,6 +136,8 @@ bool CopyFileToNew(const char* from, const char* to) {
   return true;
 }
 
+void PrefetchFileRanges(const char*, const std::vector<FileRange>&) {}
+
 bool QueryFreeSpace(const char* path, uint64_t* bytes) {
   ULARGE_INTEGER available;
   if (!GetDiskFreeSpaceExA(path, &available, nullptr, nullptr)) return false;

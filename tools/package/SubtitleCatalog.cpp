@@ -5,6 +5,7 @@
 
 #include "patch/PackageIndex.h"
 #include "patch/PatchOutcome.h"
+#include "tools/package/PackagePrefetch.h"
 
 namespace vemtra {
 
@@ -60,6 +61,7 @@ CatalogRead ReadSubtitleCatalog(const char* path, SubtitleCatalog* catalog, std:
     return CatalogRead::kNotAPackage;
   }
   ByteBuffer window(0);
+  PrefetchEntryHeads(path, index);
   for (uint32_t i = 0; i < index.count(); ++i) {
     const EntryExtent extent = index.Extent(i);
     bool readFailed = false;
@@ -68,6 +70,7 @@ CatalogRead ReadSubtitleCatalog(const char* path, SubtitleCatalog* catalog, std:
       continue;
     }
     ++catalog->movies;
+    PrefetchMovie(path, extent);
     const TransferStatus status = WalkMovieSubtitles(
         i, MovieInFile(path, extent.start, extent.length(), window), nullptr, AddChunk, catalog, nullptr);
     if (status != TransferStatus::kOk) return CatalogRead::kUnreadable;
