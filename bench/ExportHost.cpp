@@ -17,7 +17,8 @@ using Export = void (*)(const char*, const char*, const char*, const char*, void
 
 int main(int argc, char** argv) {
   if (argc != 6) {
-    std::fprintf(stderr, "usage: vemtra_export_host LIBRARY SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY\n");
+    std::fprintf(stderr,
+                 "usage: vemtra_export_host LIBRARY SOURCE REPLACEMENT_DIR OUTPUT DICTIONARY\n");
     return 2;
   }
   void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);

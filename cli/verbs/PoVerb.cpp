@@ -135,8 +135,8 @@ int RunPoExport(const Args& args) {
   // kPoWriteBuffer bytes, so memory does not grow with the catalog.
   PoStream stream;
   if (!stream.file.Open(out)) return Fail(kVerb, out + ": could not be written");
-  const PoExport exported = ExportPoTo(catalog, dictionary.empty() ? nullptr : &dict, options,
-                                       StreamPoMessage, &stream);
+  const PoExport exported =
+      ExportPoTo(catalog, dictionary.empty() ? nullptr : &dict, options, StreamPoMessage, &stream);
   if (!stream.Flush() || !stream.file.Finish()) return Fail(kVerb, out + ": could not be written");
   PrintPlain(Format("wrote %s (%u translated) from %s to %s\n",
                     CountOf(exported.entries, "entry", "entries").c_str(), exported.translated,

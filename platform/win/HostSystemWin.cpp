@@ -214,7 +214,8 @@ bool IsTerminalStream(int stream) {
 void BufferStandardOutputOnDevice() {
   const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) != 0) return;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) != 0)
+    return;
   if (GetFileType(handle) != FILE_TYPE_CHAR) return;  // files and pipes are buffered already
   std::setvbuf(stdout, nullptr, _IOFBF, kDeviceOutputBufferSize);
 }

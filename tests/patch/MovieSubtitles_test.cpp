@@ -44,8 +44,8 @@ TEST(SubtitleKeyTest, WorkedExample) {
 // words: both numbers as signed int (so values from 2^31 up show a sign), the
 // words in upper-case hexadecimal.
 TEST(SubtitleKeyTest, MatchesFormattedText) {
-  const uint32_t numbers[] = {0, 7, 99999999, 100000000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFF9,
-                              0xFFFFFFFF};
+  const uint32_t numbers[] = {0,          7,          99999999,   100000000,
+                              0x7FFFFFFF, 0x80000000, 0xFFFFFFF9, 0xFFFFFFFF};
   const uint32_t wordSets[][kSubtitleKeyWordCount] = {
       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {0xFFFFFFFF, 0x0A0B0C0D, 0x10, 0xDEADBEEF, 1, 0x80000000, 0, 0xABCDEF01, 0x7FFFFFFF, 9}};

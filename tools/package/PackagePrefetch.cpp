@@ -25,7 +25,8 @@ void PrefetchEntryHeads(const char* path, PackageIndex& index) {
 }
 
 void PrefetchMovie(const char* path, const EntryExtent& extent) {
-  PrefetchFileRanges(path, {FileRange{extent.start, std::min(extent.length(), kMoviePrefetchSize)}});
+  PrefetchFileRanges(path,
+                     {FileRange{extent.start, std::min(extent.length(), kMoviePrefetchSize)}});
 }
 
 }  // namespace vemtra

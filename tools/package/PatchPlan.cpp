@@ -4,9 +4,9 @@
 
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
-#include "patch/UsmChunk.h"
 #include "patch/ReplacementChoice.h"
 #include "patch/RunPaths.h"
+#include "patch/UsmChunk.h"
 #include "platform/HostSystem.h"
 #include "tools/package/PackagePrefetch.h"
 #include "util/ByteBuffer.h"
