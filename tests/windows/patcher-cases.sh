@@ -170,6 +170,12 @@ keep_screenshots() {
   done
 }
 
+restart_wineserver() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w 2>/dev/null || true
+  wineserver -p 2>/dev/null || true
+}
+
 patcher_cases() {
   # In the prefix's C: drive, so that the window shows the paths a player's
   # machine has.
@@ -180,9 +186,9 @@ patcher_cases() {
     return
   fi
   start_virtual_display || { echo "FAILED: no virtual display"; failures=$((failures + 1)); return; }
-  # A Wine desktop started without the display would hold the windows.
-  wineserver -k >/dev/null 2>&1 || true
-  wineserver -w
+  # A Wine desktop started without the display would hold the windows: a
+  # new server (persistent, as setup_wine keeps it) for these runs.
+  restart_wineserver
   run_check "patcher fixture: a fake Steam library, the published zip extracted" patcher_fixture
   run_check "patcher.exe in English: Enter patches, again already patched, restore, refusal" \
     patcher_english
@@ -190,7 +196,9 @@ patcher_cases() {
     patcher_chinese
   run_check "screenshots of the patcher" keep_screenshots
   wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1 || true
-  wineserver -k >/dev/null 2>&1 || true
+  # The desktop bound to the display goes with its server; the runs after
+  # these get a persistent one again.
+  restart_wineserver
   stop_virtual_display
   rm -rf "$patcher_dir"
 }
