@@ -3,11 +3,39 @@
 #include <cstring>
 #include <new>
 
+#include "patch/FileIdentity.h"
 #include "patch/Transfer.h"
 #include "patch/UsmChunk.h"
+#include "platform/PathRules.h"
+#include "platform/WinApi.h"
 #include "util/FileRegion.h"
 
 namespace vemtra {
+
+namespace {
+
+// Windows' answer for a path that holds a character no name can hold, such
+// as the '?' that stands for one the ANSI code page lacks.
+constexpr DWORD kErrorInvalidName = 123;
+
+// True when a file (not a directory) exists at path: by its attributes, or,
+// when the path holds a character no name can, by a search that takes it for
+// a wildcard.
+bool FileExistsAt(const char* path) {
+  if (IsExistingFile(path)) return true;
+  if (GetLastError() != kErrorInvalidName) return false;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool file = false;
+  do {
+    file = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  } while (!file && FindNextFileA(search, &found));
+  FindClose(search);
+  return file;
+}
+
+}  // namespace
 
 PatchFailure ReadPackageHeader(const char* path, PackageIndex& index) {
   std::memset(index.headerBytes, 0, kPackageHeaderSize);
@@ -15,6 +43,10 @@ PatchFailure ReadPackageHeader(const char* path, PackageIndex& index) {
   if (path != nullptr) {
     index.sourceSize = FileRegionRead(path, 0, 0, nullptr);
     FileRegionRead(path, 0, kPackageHeaderSize, index.headerBytes);
+  }
+  if (path != nullptr && index.sourceSize == kFileRegionNoFile) {
+    if (IsPathTooLong(path)) return PatchOutcome::kSourcePathTooLong;
+    if (FileExistsAt(path)) return PatchOutcome::kSourceReadFailed;
   }
   index.header = DecodePackageHeader(index.headerBytes);
   switch (TestPackageHeader(index.header)) {

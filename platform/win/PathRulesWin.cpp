@@ -13,15 +13,35 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+bool IsDriveLetter(char letter) {
+  return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+}
+
+// "\\.\" followed by a drive letter and a colon.
+bool HasDeviceDrivePrefix(const char* path) {
+  return std::strncmp(path, "\\\\.\\", 4) == 0 && IsDriveLetter(path[4]) && path[5] == ':';
+}
+
 }  // namespace
 
 bool IsSlashRootedPath(const char*) { return false; }
 
 bool IsBareDrive(const char* path) {
   if (path == nullptr) return false;
-  const char letter = path[0];
-  return ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) && path[1] == ':' &&
-         path[2] == '\0';
+  if (std::strncmp(path, "\\\\?\\", 4) == 0 || std::strncmp(path, "\\\\.\\", 4) == 0) path += 4;
+  return IsDriveLetter(path[0]) && path[1] == ':' && path[2] == '\0';
+}
+
+std::string WithoutDevicePrefix(const char* path) {
+  if (path == nullptr) return std::string();
+  return HasDeviceDrivePrefix(path) ? std::string(path + 4) : std::string(path);
+}
+
+bool IsPathTooLong(const char* path) {
+  if (path == nullptr) return false;
+  size_t characters = 0;
+  for (const char* p = path; *p != '\0'; p = NextChar(p)) ++characters;
+  return characters >= MAX_PATH;
 }
 
 size_t LiteralPathPrefixLength(const char* path) {
@@ -43,16 +63,17 @@ FinalPathFunction FinalPathName() {
 
 }  // namespace
 
-std::string AncestorWalkStart(const std::string& dir) {
+bool FinalPathsKnown() { return FinalPathName() != nullptr; }
+
+bool RemovesLinksThemselves() { return false; }
+
+std::string FinalPathOf(const char* target) {
+  const FinalPathFunction finalPathName = FinalPathName();
+  if (target == nullptr || target[0] == '\0' || finalPathName == nullptr) return std::string();
   HANDLE handle =
-      CreateFileA(dir.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      CreateFileA(target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::string();
-  const FinalPathFunction finalPathName = FinalPathName();
-  if (finalPathName == nullptr) {
-    CloseHandle(handle);
-    return FullPathName(dir.c_str());  // by the text: a junction is left by its own parent
-  }
   std::string path(MAX_PATH, '\0');
   DWORD length = finalPathName(handle, &path[0], static_cast<DWORD>(path.size()),
                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -65,6 +86,15 @@ std::string AncestorWalkStart(const std::string& dir) {
   if (length == 0 || length >= path.size()) return std::string();
   path.resize(length);
   return path;
+}
+
+std::string AncestorWalkStart(const std::string& dir) {
+  // Before Vista: by the text, so a junction is left by its own parent.
+  if (!FinalPathsKnown()) {
+    return GetFileAttributesA(dir.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string()
+                                                                       : FullPathName(dir.c_str());
+  }
+  return FinalPathOf(dir.c_str());
 }
 
 // A final path holds no links, so its text names its ancestors. A root is
