@@ -64,6 +64,16 @@ bool RetryBriefLocks(int retries, Attempt attempt) {
   }
 }
 
+// Deletes an input the run consumed: a read-only one too, and one another
+// program holds for a moment once it lets go. Only a file the system keeps
+// (held on, or not ours to delete) stays.
+void DeleteInputFile(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+  RetryBriefLocks(kLockRetries, [path] { return DeleteFileA(path) != 0; });
+}
+
 // The attributes of the package that its replacement keeps.
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
@@ -367,14 +377,14 @@ void PatchSession::ConsumeInputs() {
     for (const ConsumedReplacement& used : consumed_) {
       char name[kReplacementPathSize];
       FormatReplacementName(name, replacementDir_, used.index, used.kind);
-      if (folder.MayDeleteFile(name)) DeleteFileA(name);
+      if (folder.MayDeleteFile(name)) DeleteInputFile(name);
       if (used.kind != ReplacementKind::kPlain) {
         FormatReplacementName(name, replacementDir_, used.index, ReplacementKind::kPlain);
-        if (folder.MayDeleteFile(name)) DeleteFileA(name);
+        if (folder.MayDeleteFile(name)) DeleteInputFile(name);
       }
     }
   }
-  if (dictionary_ != nullptr) DeleteFileA(dictionary_);
+  if (dictionary_ != nullptr) DeleteInputFile(dictionary_);
   if (replacementDir_ != nullptr) DeleteReplacementDirectory();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/PathRules.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/AnsiText.h"
 #include "platform/WinApi.h"
@@ -50,14 +51,15 @@ size_t LiteralPathPrefixLength(const char* path) {
 
 namespace {
 
-typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
+typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPWSTR, DWORD, DWORD);
 
-// GetFinalPathNameByHandleA, which Windows has since Vista; looked up at run
-// time so that the DLL loads on older systems too.
+// GetFinalPathNameByHandleW, which Windows has since Vista; looked up at run
+// time so that the DLL loads on older systems too. The wide form, because
+// some ANSI forms stop at MAX_PATH characters.
 FinalPathFunction FinalPathName() {
   static const FinalPathFunction function =
       reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
-          GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
+          GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleW")));
   return function;
 }
 
@@ -74,17 +76,23 @@ std::string FinalPathOf(const char* target) {
       CreateFileA(target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::string();
-  std::string path(MAX_PATH, '\0');
-  DWORD length = finalPathName(handle, &path[0], static_cast<DWORD>(path.size()),
+  std::wstring wide(MAX_PATH, L'\0');
+  DWORD length = finalPathName(handle, &wide[0], static_cast<DWORD>(wide.size()),
                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length >= path.size()) {  // too small: length is the size needed
-    path.assign(length, '\0');
-    length = finalPathName(handle, &path[0], static_cast<DWORD>(path.size()),
+  if (length >= wide.size()) {  // too small: length is the size needed
+    wide.assign(length, L'\0');
+    length = finalPathName(handle, &wide[0], static_cast<DWORD>(wide.size()),
                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   }
   CloseHandle(handle);
-  if (length == 0 || length >= path.size()) return std::string();
-  path.resize(length);
+  if (length == 0 || length >= wide.size()) return std::string();
+  // In the ANSI code page, as every other path of the library.
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(length), nullptr,
+                                        0, nullptr, nullptr);
+  if (bytes <= 0) return std::string();
+  std::string path(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(length), &path[0], bytes, nullptr,
+                      nullptr);
   return path;
 }
 
