@@ -47,8 +47,8 @@ class ReplacementFolder {
   std::string dir_;
   std::string finalPath_;  // empty when it cannot be told
   FileIdentity identity_;
-  bool known_;        // the folder exists and its identity was read
-  bool isLink_;       // the folder itself is a link
+  bool known_;   // the folder exists and its identity was read
+  bool isLink_;  // the folder itself is a link
 };
 
 }  // namespace vemtra

@@ -15,10 +15,10 @@ namespace {
 
 struct LargeFileCase {
   const char* name;
-  uint64_t size;        // of the sparse file
-  std::string text;     // written at offset 0; the rest reads as zero bytes
+  uint64_t size;     // of the sparse file
+  std::string text;  // written at offset 0; the rest reads as zero bytes
   DictionaryFileState state;
-  std::string loaded;   // the text handed on, without its zero
+  std::string loaded;  // the text handed on, without its zero
 };
 
 class LargeDictionaryFileTest : public testing::TestWithParam<LargeFileCase> {};
@@ -45,8 +45,7 @@ const LargeFileCase kLargeFiles[] = {
     {"PaddedWithZeros", kLimit + 2, "dravn_res_Start", DictionaryFileState::kRead,
      "dravn_res_Start"},
     {"FarLargerThanTheLimit", uint64_t{3} << 32, "text", DictionaryFileState::kRead, "text"},
-    {"StartsWithAZero", kLimit + 1, std::string(1, '\0') + "text", DictionaryFileState::kEmpty,
-     ""},
+    {"StartsWithAZero", kLimit + 1, std::string(1, '\0') + "text", DictionaryFileState::kEmpty, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LargeDictionaryFileTest, testing::ValuesIn(kLargeFiles),

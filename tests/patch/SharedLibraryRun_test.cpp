@@ -30,7 +30,8 @@ ExportFunction LoadExport() {
   static ExportFunction function = [] {
     const char* buildDir = std::getenv("VEMTRA_BUILD_DIR");
     if (buildDir == nullptr) return ExportFunction{nullptr};
-    void* library = dlopen((std::string(buildDir) + "/libvemtra.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library =
+        dlopen((std::string(buildDir) + "/libvemtra.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return ExportFunction{nullptr};
     return reinterpret_cast<ExportFunction>(dlsym(library, "vemtra_function_12_win32_A"));
   }();

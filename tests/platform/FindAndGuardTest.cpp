@@ -46,17 +46,15 @@ TEST(FindFileTest, ListsMatchesWithTheirAttributesWithoutFollowingLinks) {
   test::MakeSymlink(dir.File("No.00000001"), dir.File("file-link"));
   test::MakeSymlink(dir.File("nowhere"), dir.File("dangling"));
 
-  EXPECT_EQ((std::set<std::string>{Entry(".", FILE_ATTRIBUTE_DIRECTORY),
-                                   Entry("..", FILE_ATTRIBUTE_DIRECTORY),
-                                   Entry("No.00000001.s0", FILE_ATTRIBUTE_NORMAL),
-                                   Entry("No.00000001.s1", FILE_ATTRIBUTE_NORMAL),
-                                   Entry("No.00000001", FILE_ATTRIBUTE_NORMAL),
-                                   Entry("[a].txt", FILE_ATTRIBUTE_NORMAL),
-                                   Entry("sub", FILE_ATTRIBUTE_DIRECTORY),
-                                   Entry("dir-link", FILE_ATTRIBUTE_DIRECTORY |
-                                                         FILE_ATTRIBUTE_REPARSE_POINT),
-                                   Entry("file-link", FILE_ATTRIBUTE_REPARSE_POINT),
-                                   Entry("dangling", FILE_ATTRIBUTE_REPARSE_POINT)}),
+  EXPECT_EQ((std::set<std::string>{
+                Entry(".", FILE_ATTRIBUTE_DIRECTORY), Entry("..", FILE_ATTRIBUTE_DIRECTORY),
+                Entry("No.00000001.s0", FILE_ATTRIBUTE_NORMAL),
+                Entry("No.00000001.s1", FILE_ATTRIBUTE_NORMAL),
+                Entry("No.00000001", FILE_ATTRIBUTE_NORMAL),
+                Entry("[a].txt", FILE_ATTRIBUTE_NORMAL), Entry("sub", FILE_ATTRIBUTE_DIRECTORY),
+                Entry("dir-link", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT),
+                Entry("file-link", FILE_ATTRIBUTE_REPARSE_POINT),
+                Entry("dangling", FILE_ATTRIBUTE_REPARSE_POINT)}),
             Find(dir.path() + "\\*"));
   // '?' one byte, '*' any run; brackets are plain characters.
   EXPECT_EQ((std::set<std::string>{Entry("No.00000001.s0", FILE_ATTRIBUTE_NORMAL),

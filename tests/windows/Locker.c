@@ -22,7 +22,9 @@
 #include <string.h>
 #include <windows.h>
 
-static int FlagExists(const char* flag) { return GetFileAttributesA(flag) != INVALID_FILE_ATTRIBUTES; }
+static int FlagExists(const char* flag) {
+  return GetFileAttributesA(flag) != INVALID_FILE_ATTRIBUTES;
+}
 
 static void MakeFlag(const char* flag) {
   HANDLE h = CreateFileA(flag, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
@@ -51,7 +53,8 @@ static int HoldRepeatedly(const char* file, const char* flag, DWORD share, DWORD
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    fprintf(stderr, "usage: %s exclusive|no-read-sharing|read-sharing|scan|intermittent FILE FLAG\n",
+    fprintf(stderr,
+            "usage: %s exclusive|no-read-sharing|read-sharing|scan|intermittent FILE FLAG\n",
             argv[0]);
     return 2;
   }
@@ -60,7 +63,8 @@ int main(int argc, char** argv) {
     return HoldRepeatedly(argv[2], argv[3], FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           50, 5);
   }
-  if (strcmp(mode, "intermittent") == 0) return HoldRepeatedly(argv[2], argv[3], FILE_SHARE_READ, 50, 100);
+  if (strcmp(mode, "intermittent") == 0)
+    return HoldRepeatedly(argv[2], argv[3], FILE_SHARE_READ, 50, 100);
   DWORD share;
   if (strcmp(mode, "exclusive") == 0) {
     share = 0;

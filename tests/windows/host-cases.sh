@@ -511,6 +511,33 @@ case_package_that_does_not_open() {
   return $status
 }
 
+# The package's read-only and hidden attributes stay on the patched package
+# (Wine keeps the hidden one in the user.DOSATTRIB attribute of the file;
+# where the filesystem has no such attributes only read-only is checked).
+dos_attributes() {
+  python3 -c 'import os, sys; print(os.getxattr(sys.argv[1], "user.DOSATTRIB").decode())' "$1" \
+    2>/dev/null
+}
+case_attributes_kept() {
+  fresh_drive
+  printf 'new data' >"$drive_f/game/repl/No.00000001"
+  local hidden=1
+  python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.DOSATTRIB", b"0x2")' \
+    "$drive_f/game/pc_rpkg" 2>/dev/null || hidden=0
+  chmod a-w "$drive_f/game/pc_rpkg"
+  host_run attributes vemtra_c_host.exe 'F:\game\pc_rpkg' 'F:\game\repl' 'F:\game\pc_rpkg.tmp' \
+    'F:\game\dictionary.txt'
+  expect_call attributes "$(progress_lines 4 4)" 4 || return 1
+  grep -q 'new data' "$drive_f/game/pc_rpkg" || { echo "attributes: not patched"; return 1; }
+  (( (0$(stat -c %a "$drive_f/game/pc_rpkg") & 0222) == 0 )) ||
+    { echo "attributes: no longer read-only"; return 1; }
+  if ((hidden)); then
+    local now
+    now="$(dos_attributes "$drive_f/game/pc_rpkg")"
+    (( (${now:-0} & 2) != 0 )) || { echo "attributes: no longer hidden ($now)"; return 1; }
+  fi
+}
+
 # A launcher that merges standard output and error into one pipe and reads
 # it only after exit: the host's own long line after the call still fits.
 case_shared_pipe() {
@@ -552,13 +579,14 @@ host_cases() {
     run_check "2,000 load/unload cycles leave handles, TLS and memory flat" case_load_unload_cycles
     run_check "a launcher that reads only after exit does not hang the run" case_unread_pipe
     run_check "a GUI-subsystem host patches like the native build" case_gui_host
-    run_check "\\\\.\\ spellings and a read-only dictionary are consumed" case_device_spelling
+    run_check "device-prefixed spellings and a read-only dictionary are consumed" case_device_spelling
     run_check "links in the replacement folder: nothing outside is deleted" case_links
     run_check "twin runs by process and by thread: one patches, the other refuses" case_twin_runs
     run_check "a scanner and an intermittent holder are ridden out" case_scanner_and_holder
     run_check "a package that does not open is called unreadable or too long" \
       case_package_that_does_not_open
     run_check "one pipe for both streams, read after exit: the host's line fits" case_shared_pipe
+    run_check "the package keeps its read-only and hidden attributes" case_attributes_kept
     exit "$failures"
   ) || failures=$((failures + $?))
   rm -f "$WINEPREFIX/dosdevices/f:" "$WINEPREFIX/dosdevices/g:"
