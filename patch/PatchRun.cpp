@@ -249,8 +249,9 @@ PatchFailure PatchSession::GuardPackage(const char* path, RunGuard& guard) {
 // closing move could never succeed, and the run ends before the rebuild.
 PatchFailure PatchSession::ProbeReplaceable() {
   const bool replaceable = RetryBriefLocks(kProbeRetries, [this] {
-    HANDLE file = CreateFileA(source_, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileA(source_, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
@@ -359,7 +360,8 @@ PatchFailure PatchSession::ReplaceSource() {
     SetFileAttributesA(output_, attributes & kKeptAttributes);
   }
   if (!RetryBriefLocks(kLockRetries, [this] {
-        return MoveFileExA(output_, source_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        return MoveFileExA(output_, source_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+               0;
       })) {
     return PatchOutcome::kMoveFailed;
   }

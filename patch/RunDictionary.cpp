@@ -27,10 +27,12 @@ uint64_t FindTextEnd(const char* path, uint64_t size) {
   const uint64_t searched = std::min<uint64_t>(size, kRunDictionarySizeLimit + 1);
   std::vector<char> piece(std::min<uint64_t>(searched, kZeroSearchPiece));
   for (uint64_t offset = 0; offset < searched;) {
-    const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(searched - offset, piece.size()));
+    const uint32_t length =
+        static_cast<uint32_t>(std::min<uint64_t>(searched - offset, piece.size()));
     if (ReadExact(path, offset, length, piece.data()) != TransferStatus::kOk) break;
     const void* zero = std::memchr(piece.data(), 0, length);
-    if (zero != nullptr) return offset + static_cast<uint64_t>(static_cast<const char*>(zero) - piece.data());
+    if (zero != nullptr)
+      return offset + static_cast<uint64_t>(static_cast<const char*>(zero) - piece.data());
     offset += length;
   }
   return kFileRegionNoFile;

@@ -31,10 +31,11 @@ enum class DictionaryFileState {
 // Reads the file at path into text, followed by one zero byte: on kRead,
 // text holds the file's bytes (for a file above the limit, those before its
 // first zero byte) and the zero; otherwise text is the zero alone (an empty
-// text; kEmpty also for a large file that begins with a zero byte). The block is exactly that large, so the dictionary's copy
-// of the text costs no more than the file again. *fileSize, when given,
-// receives the size query's result (all ones when the file does not open).
-// Throws std::bad_alloc when text cannot be allocated.
+// text; kEmpty also for a large file that begins with a zero byte). The
+// block is exactly that large, so the dictionary's copy of the text costs no
+// more than the file again. *fileSize, when given, receives the size query's
+// result (all ones when the file does not open). Throws std::bad_alloc when
+// text cannot be allocated.
 DictionaryFileState ReadDictionaryText(const char* path, std::vector<char>& text,
                                        uint64_t* fileSize = nullptr);
 

@@ -1,9 +1,9 @@
 // POSIX implementation of the Windows-API subset declared in platform/WinApi.h.
 #include "platform/WinApi.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <dirent.h>
 #include <ftw.h>
 #include <signal.h>
 #include <stdarg.h>
@@ -648,7 +648,8 @@ BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
 }
 
 BOOL WINAPI FindClose(HANDLE hFindFile) {
-  if (hFindFile == nullptr || hFindFile == INVALID_HANDLE_VALUE) return FailWith(ERROR_INVALID_HANDLE);
+  if (hFindFile == nullptr || hFindFile == INVALID_HANDLE_VALUE)
+    return FailWith(ERROR_INVALID_HANDLE);
   PosixFind* find = static_cast<PosixFind*>(hFindFile);
   closedir(find->dir);
   delete find;

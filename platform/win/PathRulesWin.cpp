@@ -72,9 +72,8 @@ bool RemovesLinksThemselves() { return false; }
 std::string FinalPathOf(const char* target) {
   const FinalPathFunction finalPathName = FinalPathName();
   if (target == nullptr || target[0] == '\0' || finalPathName == nullptr) return std::string();
-  HANDLE handle =
-      CreateFileA(target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileA(target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::string();
   std::wstring wide(MAX_PATH, L'\0');
   DWORD length = finalPathName(handle, &wide[0], static_cast<DWORD>(wide.size()),
@@ -100,7 +99,7 @@ std::string AncestorWalkStart(const std::string& dir) {
   // Before Vista: by the text, so a junction is left by its own parent.
   if (!FinalPathsKnown()) {
     return GetFileAttributesA(dir.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string()
-                                                                       : FullPathName(dir.c_str());
+                                                                      : FullPathName(dir.c_str());
   }
   return FinalPathOf(dir.c_str());
 }
