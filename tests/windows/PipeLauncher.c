@@ -6,8 +6,8 @@
  * Starts COMMAND_LINE with standard output on the write end of an anonymous
  * pipe with a 4096-byte buffer (standard error is inherited, or with
  * --shared on the same pipe, as launchers that merge both streams do), waits
- * up to TIMEOUT_MS for it to exit without reading, then copies what the pipe holds
- * to its own standard output. Writes "vemtra-launcher: exited STATUS" or
+ * up to TIMEOUT_MS for it to exit without reading, then copies what the pipe
+ * holds to its own standard output. Writes "vemtra-launcher: exited STATUS" or
  * "vemtra-launcher: hung" (the child is then ended) to standard error.
  * Exit status: 0 when the child exited in time, 1 when it hung, 2 for bad
  * usage or a failed start. */
