@@ -33,7 +33,7 @@ enum class PatchOutcome {
   kTableBlockTooLarge,      // the table block cannot be held in memory
   kBadDataOffsets,          // data offsets decrease or pass the end of the source
   kSourcePathTooLong,       // the source does not open and its path is too long
-  kRunInProgress,           // another run is patching the same package now
+  kRunInProgress,           // another run is patching the package (or writing the output) now
 
   // Failures during the run; the output is removed.
   kWriteFailed,            // the output could not be created, written or flushed
@@ -145,7 +145,8 @@ inline constexpr PatchOutcomeRow kPatchOutcomeRows[] = {
     {PatchOutcome::kRunInProgress,
      "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xC1\xED\xD2\xBB\xB8\xF6\xB2\xB9\xB6\xA1\xD4\xCB"
      "\xD0\xD0\xD5\xFD\xD4\xDA\xB4\xA6\xC0\xED\xC0\xB4\xD4\xB4pc_rpkg\xCE\xC4\xBC\xFE\xA3\xA1\n",
-     "another patch run is working on the same package; nothing was changed"},
+     "another patch run is working on the same package (or writing the same output); nothing "
+     "was changed"},
     // 致命错误：写入输出文件失败！
     {PatchOutcome::kWriteFailed,
      "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xD0\xB4\xC8\xEB\xCA\xE4\xB3\xF6\xCE\xC4\xBC\xFE\xCA\xA7"

@@ -139,7 +139,7 @@ class PatchSession {
  private:
   // Each step gives nothing when the run goes on, or the outcome it ends with.
   PatchFailure CheckAndCreateOutput();
-  PatchFailure GuardPackage(const char* path, RunGuard& guard);
+  PatchFailure GuardPackage(const char* path, RunGuard& guard, PatchOutcome unreadable);
   PatchFailure ProbeReplaceable();
   PatchFailure CreateOutput();
   PatchFailure LoadDictionary();
@@ -225,19 +225,28 @@ PatchFailure PatchSession::CheckAndCreateOutput() {
   if (!failure) {
     failure = CheckRunPaths(paths_, package_.count());
   }
-  if (!failure) failure = GuardPackage(source_, sourceGuard_);
+  if (!failure) failure = GuardPackage(source_, sourceGuard_, PatchOutcome::kSourceReadFailed);
   if (!failure) failure = ReadPackageTable(source_, package_);
   if (!failure) failure = ProbeReplaceable();
+  // An output left from before is guarded before it is emptied: another run
+  // may be writing it (two packages given one output path).
+  if (!failure && IsExistingFile(output_)) {
+    failure = GuardPackage(output_, outputGuard_, PatchOutcome::kWriteFailed);
+  }
   if (!failure) failure = CreateOutput();
-  if (!failure) failure = GuardPackage(output_, outputGuard_);
+  if (!failure && !outputGuard_.held()) {
+    failure = GuardPackage(output_, outputGuard_, PatchOutcome::kWriteFailed);
+  }
   return failure;
 }
 
 // Takes the run guard of the file at path: another run that holds it is
-// patching the same package.
-PatchFailure PatchSession::GuardPackage(const char* path, RunGuard& guard) {
+// patching the same package. unreadable is the outcome when the file's
+// identity cannot be read.
+PatchFailure PatchSession::GuardPackage(const char* path, RunGuard& guard,
+                                        PatchOutcome unreadable) {
   FileIdentity identity;
-  if (!QueryFileIdentity(path, &identity)) return PatchOutcome::kSourceReadFailed;
+  if (!QueryFileIdentity(path, &identity)) return unreadable;
   if (!guard.Acquire(path, identity.volume, identity.indexHigh, identity.indexLow)) {
     return PatchOutcome::kRunInProgress;
   }

@@ -13,6 +13,7 @@
 
 #include "gtest/gtest.h"
 #include "patch/PatchOutcome.h"
+#include "patch/PatchRun.h"
 #include "tests/patch/FaultScenario.h"
 #include "tests/support/PackageBuilder.h"
 #include "tests/support/PatchInvoker.h"
@@ -139,6 +140,50 @@ TEST_F(SharedLibraryRunTest, TwinProcessesOnOnePackage) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     ExpectOneRunPatched(scenario, ReadText(printed));
+  }
+}
+
+// Two packages given one output path: a run that finds another run's
+// output, and the package of another run, leaves both alone. The second
+// run is made while the first, in this process, has its output complete.
+struct SecondRun {
+  ExportFunction patch;
+  std::string package;
+  std::string output;
+  std::string printed;
+};
+
+void RunSecond(void* context, const char*) {
+  const SecondRun* second = static_cast<const SecondRun*>(context);
+  StdoutToFile redirect(second->printed);
+  second->patch(second->package.c_str(), "", second->output.c_str(), "", nullptr);
+}
+
+TEST_F(SharedLibraryRunTest, RunsLeaveAnOutputOrPackageAnotherRunHolds) {
+  FaultScenario scenario(FaultScenario::Size::kSmall);
+  const std::string otherPackage = tmp_.File("other_pc_rpkg");
+  WriteBytes(otherPackage, scenario.oldPackage());
+  SecondRun sameOutput{patch_, otherPackage, scenario.output(), tmp_.File("same-output.out")};
+  SecondRun samePackage{patch_, scenario.source(), tmp_.File("other.tmp"),
+                        tmp_.File("same-package.out")};
+  for (SecondRun* second : {&sameOutput, &samePackage}) {
+    scenario.Reset();
+    WriteBytes(otherPackage, scenario.oldPackage());
+    PatchOutcome outcome;
+    {
+      StdoutToFile redirect(tmp_.File("first.out"));
+      outcome = PatchRun(scenario.source().c_str(), scenario.replacementDir().c_str(),
+                         scenario.output().c_str(), scenario.dictionary().c_str(), nullptr,
+                         RunSecond, second);
+    }
+    ASSERT_EQ(PatchOutcome::kPatched, outcome);
+
+    EXPECT_EQ(scenario.newPackage(), scenario.SourceBytes());
+    EXPECT_EQ(scenario.oldPackage(), ReadBytes(otherPackage));
+    EXPECT_EQ(std::string(PatchOutcomeMessage(PatchOutcome::kRunInProgress)),
+              ReadText(second->printed));
+    EXPECT_FALSE(FileExists(scenario.output()));
+    EXPECT_FALSE(FileExists(tmp_.File("other.tmp")));
   }
 }
 

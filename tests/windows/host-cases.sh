@@ -438,14 +438,16 @@ case_twin_runs() {
 }
 
 # A scanner that holds each file in the output's folder for 50 ms at a time
-# (sharing everything), and a program that opens the package for 50 ms in
-# every 150 (sharing reading only): the run rides both out and patches.
+# (sharing everything), and a program that opens the package (or the
+# dictionary) for 50 ms in every 150, sharing reading only: the run rides
+# them out, patches and consumes its inputs.
 # With the scanner on the output, a run that fails still removes its output.
 case_scanner_and_holder() {
-  local mode file status=0 round
-  for mode in scan intermittent intermittent intermittent; do
-    file='F:\game\pc_rpkg.tmp'
-    [[ $mode == intermittent ]] && file='F:\game\pc_rpkg'
+  local mode file status=0 holder
+  for holder in 'scan|F:\game\pc_rpkg.tmp' 'intermittent|F:\game\pc_rpkg' \
+                'intermittent|F:\game\pc_rpkg' 'intermittent|F:\game\pc_rpkg' \
+                'intermittent|F:\game\dictionary.txt'; do
+    mode="${holder%%|*}" file="${holder#*|}"
     twin_drive 300
     wine vemtra_locker.exe "$mode" "$file" 'F:\keep\locked.flag' 2>"$host_case_dir/locker.err" &
     local locker=$!
@@ -457,8 +459,9 @@ case_scanner_and_holder() {
     expect_call "$mode" "$(progress_lines 300 300)" 300 || status=1
     grep -q '^vemtra-locker: held [1-9]' "$host_case_dir/locker.err" ||
       { echo "$mode: the file was never held"; cat "$host_case_dir/locker.err"; status=1; }
-    grep -q 'new data for one' "$drive_f/game/pc_rpkg" && [[ ! -e "$drive_f/game/pc_rpkg.tmp" ]] ||
-      { echo "$mode: not patched, or the output stayed"; status=1; }
+    grep -q 'new data for one' "$drive_f/game/pc_rpkg" && [[ ! -e "$drive_f/game/pc_rpkg.tmp" ]] &&
+      [[ ! -e "$drive_f/game/dictionary.txt" && ! -e "$drive_f/game/repl" ]] ||
+      { echo "$mode $file: not patched, or the output or an input stayed"; status=1; }
   done
   fresh_drive
   printf 'locked' >"$drive_f/game/repl/No.00000002"
