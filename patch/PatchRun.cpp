@@ -54,24 +54,33 @@ bool IsBriefLockError(DWORD error) {
 }
 
 // Calls attempt() until it succeeds, or fails for another reason than a
-// brief lock, or retries more times; its result.
+// brief lock, or *retriesLeft retries are spent (they are taken from it);
+// its result.
 template <typename Attempt>
-bool RetryBriefLocks(int retries, Attempt attempt) {
-  for (int retry = 0;; ++retry) {
+bool RetryBriefLocks(int* retriesLeft, Attempt attempt) {
+  for (;;) {
     if (attempt()) return true;
-    if (retry >= retries || !IsBriefLockError(GetLastError())) return false;
+    if (*retriesLeft <= 0 || !IsBriefLockError(GetLastError())) return false;
+    --*retriesLeft;
     Sleep(kLockRetryPauseMs);
   }
 }
 
+template <typename Attempt>
+bool RetryBriefLocks(int retries, Attempt attempt) {
+  return RetryBriefLocks(&retries, attempt);
+}
+
 // Deletes an input the run consumed: a read-only one too, and one another
 // program holds for a moment once it lets go. Only a file the system keeps
-// (held on, or not ours to delete) stays.
-void DeleteInputFile(const char* path) {
+// (held on, or not ours to delete) stays. The retries come from *retriesLeft,
+// which all the inputs share, so that a folder whose files cannot be deleted
+// at all costs one second, not one a file.
+void DeleteInputFile(const char* path, int* retriesLeft) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-  RetryBriefLocks(kLockRetries, [path] { return DeleteFileA(path) != 0; });
+  RetryBriefLocks(retriesLeft, [path] { return DeleteFileA(path) != 0; });
 }
 
 // The attributes of the package that its replacement keeps.
@@ -383,19 +392,20 @@ PatchFailure PatchSession::ReplaceSource() {
 // replacement directory, never through a link out of the folder
 // (ReplacementFolder). Results are not checked; the package is done.
 void PatchSession::ConsumeInputs() {
+  int retriesLeft = kLockRetries;
   if (replacementDir_ != nullptr) {
     const ReplacementFolder folder(replacementDir_);
     for (const ConsumedReplacement& used : consumed_) {
       char name[kReplacementPathSize];
       FormatReplacementName(name, replacementDir_, used.index, used.kind);
-      if (folder.MayDeleteFile(name)) DeleteInputFile(name);
+      if (folder.MayDeleteFile(name)) DeleteInputFile(name, &retriesLeft);
       if (used.kind != ReplacementKind::kPlain) {
         FormatReplacementName(name, replacementDir_, used.index, ReplacementKind::kPlain);
-        if (folder.MayDeleteFile(name)) DeleteInputFile(name);
+        if (folder.MayDeleteFile(name)) DeleteInputFile(name, &retriesLeft);
       }
     }
   }
-  if (dictionary_ != nullptr) DeleteInputFile(dictionary_);
+  if (dictionary_ != nullptr) DeleteInputFile(dictionary_, &retriesLeft);
   if (replacementDir_ != nullptr) DeleteReplacementDirectory();
 }
 
