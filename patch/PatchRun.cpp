@@ -71,6 +71,19 @@ bool RetryBriefLocks(int retries, Attempt attempt) {
   return RetryBriefLocks(&retries, attempt);
 }
 
+// Deletes the file at path, retrying as RetryBriefLocks does. A file that
+// another program holds open (sharing deletion) goes only when that program
+// lets go; it is waited for, from the same retries, so that the caller finds
+// it gone.
+void DeleteAndWait(const char* path, int* retriesLeft) {
+  if (!RetryBriefLocks(retriesLeft, [path] { return DeleteFileA(path) != 0; })) return;
+  while (*retriesLeft > 0 && (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ||
+                              GetLastError() == ERROR_ACCESS_DENIED)) {  // deletion pending
+    --*retriesLeft;
+    Sleep(kLockRetryPauseMs);
+  }
+}
+
 // Deletes an input the run consumed: a read-only one too, and one another
 // program holds for a moment once it lets go. Only a file the system keeps
 // (held on, or not ours to delete) stays. The retries come from *retriesLeft,
@@ -80,7 +93,7 @@ void DeleteInputFile(const char* path, int* retriesLeft) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-  RetryBriefLocks(retriesLeft, [path] { return DeleteFileA(path) != 0; });
+  DeleteAndWait(path, retriesLeft);
 }
 
 // The attributes of the package that its replacement keeps.
@@ -221,7 +234,8 @@ PatchOutcome PatchSession::Run() {
 void PatchSession::DiscardOutput() {
   if (!outputCreated_) return;
   SetFileAttributesA(output_, FILE_ATTRIBUTE_NORMAL);  // it may carry the package's
-  RetryBriefLocks(kLockRetries, [this] { return DeleteFileA(output_) != 0; });
+  int retriesLeft = kLockRetries;
+  DeleteAndWait(output_, &retriesLeft);
   outputCreated_ = false;
 }
 
