@@ -12,7 +12,8 @@
  *                    reading with every kind of sharing, held 50 ms, let go
  *                    for 5 ms, and opened again;
  *   intermittent     a program that looks at FILE now and then: opened for
- *                    reading, sharing reading only, for 50 ms in every 150.
+ *                    reading, sharing reading only, for 50 ms in every 150;
+ *   intermittent-exclusive  the same, sharing nothing.
  * Once FILE is held (at once for scan and intermittent), FLAG is created;
  * the locker goes on until FLAG is deleted (checked every 5 to 20 ms, for two
  * minutes at most). The repeating modes write "vemtra-locker: held N" to
@@ -54,7 +55,8 @@ static int HoldRepeatedly(const char* file, const char* flag, DWORD share, DWORD
 int main(int argc, char** argv) {
   if (argc != 4) {
     fprintf(stderr,
-            "usage: %s exclusive|no-read-sharing|read-sharing|scan|intermittent FILE FLAG\n",
+            "usage: %s exclusive|no-read-sharing|read-sharing|scan|intermittent"
+            "|intermittent-exclusive FILE FLAG\n",
             argv[0]);
     return 2;
   }
@@ -63,8 +65,11 @@ int main(int argc, char** argv) {
     return HoldRepeatedly(argv[2], argv[3], FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           50, 5);
   }
-  if (strcmp(mode, "intermittent") == 0)
+  if (strcmp(mode, "intermittent") == 0) {
     return HoldRepeatedly(argv[2], argv[3], FILE_SHARE_READ, 50, 100);
+  }
+  if (strcmp(mode, "intermittent-exclusive") == 0)
+    return HoldRepeatedly(argv[2], argv[3], 0, 50, 100);
   DWORD share;
   if (strcmp(mode, "exclusive") == 0) {
     share = 0;

@@ -439,14 +439,14 @@ case_twin_runs() {
 
 # A scanner that holds each file in the output's folder for 50 ms at a time
 # (sharing everything), and a program that opens the package (or the
-# dictionary) for 50 ms in every 150, sharing reading only: the run rides
-# them out, patches and consumes its inputs.
+# dictionary) for 50 ms in every 150, sharing reading only or nothing: the
+# run rides them out, patches and consumes its inputs.
 # With the scanner on the output, a run that fails still removes its output.
 case_scanner_and_holder() {
   local mode file status=0 holder
   for holder in 'scan|F:\game\pc_rpkg.tmp' 'intermittent|F:\game\pc_rpkg' \
-                'intermittent|F:\game\pc_rpkg' 'intermittent|F:\game\pc_rpkg' \
-                'intermittent|F:\game\dictionary.txt'; do
+                'intermittent|F:\game\pc_rpkg' 'intermittent-exclusive|F:\game\pc_rpkg' \
+                'intermittent-exclusive|F:\game\pc_rpkg' 'intermittent|F:\game\dictionary.txt'; do
     mode="${holder%%|*}" file="${holder#*|}"
     twin_drive 300
     wine vemtra_locker.exe "$mode" "$file" 'F:\keep\locked.flag' 2>"$host_case_dir/locker.err" &
