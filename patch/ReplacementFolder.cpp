@@ -82,6 +82,11 @@ bool ReplacementFolder::MayDeleteEntries(const std::string& dir, int depth,
       ok = false;
       break;
     }
+    // A name the ANSI code page cannot spell comes with '?' in it; its short
+    // name, where the system has one, opens.
+    if (std::strchr(name, '?') != nullptr && found.cAlternateFileName[0] != '\0') {
+      name = found.cAlternateFileName;
+    }
     const std::string path = Join(dir, name);
     bool descend = false;
     ok = MayDeleteEntry(path, found.dwFileAttributes, &descend) &&

@@ -266,7 +266,8 @@ BOOL WINAPI FindClose(HANDLE hFindFile);
 // Shell: only FO_DELETE of the paths in pFrom (each zero-terminated, the list
 // ended by an empty one), each a directory tree or a file. Symbolic links are
 // removed themselves, never followed, also when the path ends in a
-// separator. An empty list and the filesystem root (however spelled) are
+// separator; a filesystem mounted inside a tree is not entered (it and the
+// directories above it stay). An empty list and the filesystem root (however spelled) are
 // refused. Returns 0 when every path was removed, non-zero otherwise.
 int WINAPI SHFileOperationA(LPSHFILEOPSTRUCTA lpFileOp);
 

@@ -187,12 +187,14 @@ int RemoveTreeEntry(const char* path, const struct stat*, int type, struct FTW*)
   return unlink(path) == 0 ? 0 : -1;
 }
 
-// Removes a file, a link or a whole directory tree, never following links.
+// Removes a file, a link or a whole directory tree, never following links
+// and never entering another filesystem mounted inside it (its mount point
+// stays, and with it the directories above).
 bool RemoveTree(const std::string& p) {
   struct stat st;
   if (lstat(p.c_str(), &st) != 0) return false;
   if (!S_ISDIR(st.st_mode)) return unlink(p.c_str()) == 0;
-  return nftw(p.c_str(), RemoveTreeEntry, 32, FTW_DEPTH | FTW_PHYS) == 0;
+  return nftw(p.c_str(), RemoveTreeEntry, 32, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
 }
 
 // Flushes the directory that holds p, so that a rename into it is durable.

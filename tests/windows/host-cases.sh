@@ -358,6 +358,23 @@ case_links() {
   return $status
 }
 
+# A replacement folder holding names the ANSI code page cannot spell (under
+# LANG=C the code page is 1252): the check before the deletion opens them by
+# their short names, and the folder goes as before.
+case_unspellable_names_in_folder() {
+  fresh_drive
+  printf 'new data' >"$drive_f/game/repl/No.00000001"
+  printf 'unused' >"$drive_f/game/repl/说明.txt"
+  mkdir -p "$drive_f/game/repl/子目录"
+  printf 'x' >"$drive_f/game/repl/子目录/文件"
+  env LANG=C.UTF-8 LC_ALL=C.UTF-8 wine vemtra_c_host.exe 'F:\game\pc_rpkg' 'F:\game\repl' \
+    'F:\game\pc_rpkg.tmp' 'F:\game\dictionary.txt' >"$host_case_dir/unspellable.out" \
+    2>"$host_case_dir/unspellable.err"
+  expect_call unspellable "$(progress_lines 4 4)" 4 || return 1
+  [[ ! -e "$drive_f/game/repl" && -e "$drive_f/keep/precious.txt" ]] ||
+    { echo "unspellable: the folder stayed"; return 1; }
+}
+
 # A package fresh_drive made with COUNT entries and a replacement of entry 1,
 # the way the twin cases start; twin.patched holds it patched by one run.
 twin_drive() {
@@ -584,6 +601,8 @@ host_cases() {
     run_check "a GUI-subsystem host patches like the native build" case_gui_host
     run_check "device-prefixed spellings and a read-only dictionary are consumed" case_device_spelling
     run_check "links in the replacement folder: nothing outside is deleted" case_links
+    run_check "names the code page cannot spell do not keep the folder" \
+      case_unspellable_names_in_folder
     run_check "twin runs by process and by thread: one patches, the other refuses" case_twin_runs
     run_check "a scanner and an intermittent holder are ridden out" case_scanner_and_holder
     run_check "a package that does not open is called unreadable or too long" \
