@@ -35,15 +35,9 @@ bool FileExistsAt(const char* path) {
   return file;
 }
 
-}  // namespace
-
-PatchFailure ReadPackageHeader(const char* path, PackageIndex& index) {
-  std::memset(index.headerBytes, 0, kPackageHeaderSize);
-  index.sourceSize = kFileRegionNoFile;
-  if (path != nullptr) {
-    index.sourceSize = FileRegionRead(path, 0, 0, nullptr);
-    FileRegionRead(path, 0, kPackageHeaderSize, index.headerBytes);
-  }
+// Tests the header bytes already in index, read from path; a package that
+// did not open is first told apart from one that is not there.
+PatchFailure TestIndexHeader(const char* path, PackageIndex& index) {
   if (path != nullptr && index.sourceSize == kFileRegionNoFile) {
     if (IsPathTooLong(path)) return PatchOutcome::kSourcePathTooLong;
     if (FileExistsAt(path)) return PatchOutcome::kSourceReadFailed;
@@ -58,6 +52,28 @@ PatchFailure ReadPackageHeader(const char* path, PackageIndex& index) {
       break;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+PatchFailure ReadPackageHeader(const char* path, PackageIndex& index) {
+  std::memset(index.headerBytes, 0, kPackageHeaderSize);
+  index.sourceSize = kFileRegionNoFile;
+  if (path != nullptr) {
+    index.sourceSize = FileRegionRead(path, 0, 0, nullptr);
+    FileRegionRead(path, 0, kPackageHeaderSize, index.headerBytes);
+  }
+  return TestIndexHeader(path, index);
+}
+
+PatchFailure OpenPackage(const char* path, PackageIndex& index) {
+  std::memset(index.headerBytes, 0, kPackageHeaderSize);
+  // One open gives the size and the header.
+  index.sourceSize =
+      path != nullptr ? FileRegionRead(path, 0, kPackageHeaderSize, index.headerBytes)
+                      : kFileRegionNoFile;
+  const PatchFailure failure = TestIndexHeader(path, index);
+  return failure ? failure : ReadPackageTable(path, index);
 }
 
 PatchFailure ReadPackageTable(const char* path, PackageIndex& index) {
