@@ -407,7 +407,7 @@ const Mistake kMistakes[] = {
        WriteText(m.W("both"), header + "\r\n" + TxtRecord(0, "a", "A"));
        return std::vector<std::string>{m.W("both"), "-", m.W("./both")};
      },
-     {"patch: dictionary ", "/./both: the dictionary is the source package itself"},
+     {"patch: dictionary ", "both: the dictionary is the source package itself"},
      false,
      false},
     {"SourceInsideTheReplacementDirectory",
