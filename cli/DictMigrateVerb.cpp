@@ -63,8 +63,8 @@ int RunDictMigrateVerb(int argc, char** argv) {
   std::vector<DictionaryRecord> records;
   for (const CarriedRecord& carried : migration.carried) {
     const DictEntry& entry = dict.entries[carried.record];
-    std::string remark = TranslatedRecordRemark(*carried.newChunk);
-    if (carried.byTextOnly) remark += "; carried by its text only from " + carried.oldKey;
+    const std::string remark = TranslatedRecordRemark(
+        *carried.newChunk, carried.byTextOnly ? "carried by its text only from " + carried.oldKey : "");
     records.push_back(
         DictionaryRecord{carried.newChunk->key, std::string(entry.chi, entry.chiLen), remark});
   }

@@ -11,6 +11,11 @@ namespace vemtra {
 namespace {
 
 constexpr char kGenerator[] = "rpkgpatch";
+// msgfmt --check wants a translation to begin and end with the line breaks
+// its source begins and ends with; the import puts them back in any case.
+constexpr char kLineBreakComment[] =
+    "The source begins or ends with a line break; po import restores it, whether the "
+    "translation has it or not.";
 
 std::string Hex(std::string_view bytes) {
   static const char kDigits[] = "0123456789abcdef";
@@ -69,12 +74,16 @@ PoExport ExportPo(const SubtitleCatalog& catalog, TBCStringDict* dict, const PoE
       ++out.invalidSources;
       m.extractedComments.push_back("the text is not valid code page 936; its bytes: " + Hex(chunk.text));
     }
+    if (!m.id.empty() && (m.id.front() == '\n' || m.id.back() == '\n')) {
+      m.translatorComments.push_back(kLineBreakComment);
+    }
     if (chunk.cut) {
       m.extractedComments.push_back("the text is longer than " + std::to_string(kMaxVisitedTextSize) +
                                     " bytes and is cut here");
     }
     const DictEntry* entry = dict != nullptr ? dict->FindByKey(chunk.key.c_str()) : nullptr;
     if (entry != nullptr) {
+      ++out.records;
       const std::string_view remark = TextOf(entry->remark, entry->remarkLen);
       if (!remark.empty()) {
         const TranslatorText r = Cp936ToTranslatorText(remark);
@@ -93,6 +102,15 @@ PoExport ExportPo(const SubtitleCatalog& catalog, TBCStringDict* dict, const PoE
               "the dictionary's text is not valid code page 936; its bytes: " + Hex(chi));
         }
         if (!m.str.empty()) ++out.translated;
+        std::string oldSource;
+        if (!m.str.empty() && IsStaleRecord(remark, chunk, &oldSource)) {
+          // Translated for a line the game has since changed: for review,
+          // with the line it was made for.
+          ++out.stale;
+          if (!m.IsFuzzy()) m.flags.push_back("fuzzy");
+          m.hasPreviousId = true;
+          m.previousId = Cp936ToTranslatorText(oldSource).utf8;
+        }
       }
     }
     out.po.messages.push_back(std::move(m));

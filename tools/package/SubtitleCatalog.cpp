@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "patch/PackageIndex.h"
 #include "patch/PatchOutcome.h"
@@ -9,6 +10,9 @@
 namespace vemtra {
 
 namespace {
+
+constexpr char kSourceLabel[] = "; source: ";
+constexpr char kOldCarriedNote[] = "; carried by its text only from ";
 
 void AddChunk(void* context, const SubtitleChunk& chunk) {
   SubtitleCatalog& catalog = *static_cast<SubtitleCatalog*>(context);
@@ -45,9 +49,45 @@ const CatalogChunk* SubtitleCatalog::Find(const std::string& key) const {
   return at != chunks.end() && at->key == key ? &*at : nullptr;
 }
 
-std::string TranslatedRecordRemark(const CatalogChunk& chunk) {
+const CatalogChunk* SubtitleCatalog::FindByNumber(uint32_t entryIndex, uint32_t counter) const {
+  // Keys begin with the entry and the number, so key order is their order.
+  const auto at = std::lower_bound(chunks.begin(), chunks.end(), std::make_pair(entryIndex, counter),
+                                   [](const CatalogChunk& c, const std::pair<uint32_t, uint32_t>& n) {
+                                     return std::make_pair(c.entryIndex, c.counter) < n;
+                                   });
+  return at != chunks.end() && at->entryIndex == entryIndex && at->counter == counter ? &*at : nullptr;
+}
+
+std::string TranslatedRecordRemark(const CatalogChunk& chunk, const std::string& note) {
   return "entry " + std::to_string(chunk.entryIndex) + ", subtitle " + std::to_string(chunk.counter) +
-         "; time " + FormatTimeSpan(chunk.timing) + "; source: " + chunk.text;
+         "; time " + FormatTimeSpan(chunk.timing) + "; " + (note.empty() ? "" : note + "; ") +
+         (kSourceLabel + 2) + chunk.text;
+}
+
+bool RemarkSourceText(std::string_view remark, std::string* source) {
+  if (remark.substr(0, 6) != "entry ") return false;
+  const size_t at = remark.find(kSourceLabel);
+  if (at == std::string_view::npos) return false;
+  std::string_view text = remark.substr(at + std::strlen(kSourceLabel));
+  // Migrations once put their note after the source; it ends in a key,
+  // which holds no ';'.
+  const size_t note = text.rfind(kOldCarriedNote);
+  if (note != std::string_view::npos &&
+      text.find(';', note + std::strlen(kOldCarriedNote)) == std::string_view::npos &&
+      text.substr(note + std::strlen(kOldCarriedNote), 3) == "No.") {
+    text = text.substr(0, note);
+  }
+  source->assign(text.data(), text.size());
+  return true;
+}
+
+bool IsStaleRecord(std::string_view remark, const CatalogChunk& chunk, std::string* oldSource) {
+  std::string source;
+  if (!RemarkSourceText(remark, &source) || source == chunk.text) return false;
+  // A text the walk cut holds only its first bytes.
+  if (chunk.cut && source.compare(0, chunk.text.size(), chunk.text) == 0) return false;
+  if (oldSource != nullptr) *oldSource = std::move(source);
+  return true;
 }
 
 CatalogRead ReadSubtitleCatalog(const char* path, SubtitleCatalog* catalog, std::string* refusal) {
