@@ -199,6 +199,10 @@ ReadSubtitles ReadAss(std::string_view text) {
       continue;
     }
     cue.lines = TextLines(fields[textField]);
+    const std::string_view eventText = fields[textField];
+    for (size_t k = 0; k < eventText.size(); ++k) {
+      if (eventText[k] == '{' && (k == 0 || eventText[k - 1] != '\\')) cue.markupDropped = true;
+    }
     result.cues.push_back(std::move(cue));
   }
   if (!sawEvents) result.problems.push_back({1, "no [Events] section"});
