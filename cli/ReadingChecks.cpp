@@ -47,19 +47,19 @@ std::vector<char*> TakeReadingCheckOptions(int argc, char** argv, bool allowPack
     } else if (TakeValue(argc, argv, &i, "--max-cps", &value, &options->bad)) {
       options->limitsGiven = true;
       if (options->bad.empty() && !ParseLimit(value, false, &number)) {
-        options->bad = "--max-cps " + value + ": expected a positive number";
+        options->bad = "--max-cps " + value + ": expected a number, 0 for off";
       }
       options->limits.maxCps = number;
     } else if (TakeValue(argc, argv, &i, "--max-line", &value, &options->bad)) {
       options->limitsGiven = true;
       if (options->bad.empty() && !ParseLimit(value, true, &number)) {
-        options->bad = "--max-line " + value + ": expected a positive whole number";
+        options->bad = "--max-line " + value + ": expected a whole number, 0 for off";
       }
       options->limits.maxLine = static_cast<uint32_t>(number);
     } else if (TakeValue(argc, argv, &i, "--min-duration", &value, &options->bad)) {
       options->limitsGiven = true;
       if (options->bad.empty() && !ParseLimit(value, true, &number)) {
-        options->bad = "--min-duration " + value + ": expected milliseconds, a positive whole number";
+        options->bad = "--min-duration " + value + ": expected milliseconds, a whole number, 0 for off";
       }
       options->limits.minDurationMs = static_cast<uint32_t>(number);
     } else if (allowPackage && TakeValue(argc, argv, &i, "--package", &value, &options->bad)) {

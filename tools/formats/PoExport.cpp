@@ -103,7 +103,7 @@ PoExport ExportPo(const SubtitleCatalog& catalog, TBCStringDict* dict, const PoE
         }
         if (!m.str.empty()) ++out.translated;
         std::string oldSource;
-        if (!m.str.empty() && IsStaleRecord(remark, chunk, &oldSource)) {
+        if (!m.str.empty() && IsStaleRecord(remark, chunk.text, chunk.cut, &oldSource)) {
           // Translated for a line the game has since changed: for review,
           // with the line it was made for.
           ++out.stale;

@@ -56,6 +56,15 @@ struct UnusedReplacement {
   ReplacementKind takenKind;  // kShadowed: the kind taken instead
 };
 
+// A translation applied to a line that changed after it was translated:
+// its record's remark holds another source text (IsStaleRecord).
+struct StaleTranslation {
+  uint32_t dictIndex;
+  std::string key;
+  std::string oldSource;  // code page 936, from the remark
+  std::string current;    // the chunk's current text
+};
+
 struct PatchPlan {
   // kPatched when the run would go through; otherwise the outcome it would
   // end with (a refusal before anything is touched, or a plain replacement
@@ -68,6 +77,7 @@ struct PatchPlan {
   // One flag per dictionary entry: whether some subtitle key finds it and
   // its translation is applied.
   std::vector<bool> dictEntryUsed;
+  std::vector<StaleTranslation> stale;  // in package order
 
   uint32_t replaced = 0;
   uint32_t copied = 0;

@@ -1,6 +1,7 @@
 #include "tools/package/SubtitleCatalog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -81,13 +82,34 @@ bool RemarkSourceText(std::string_view remark, std::string* source) {
   return true;
 }
 
-bool IsStaleRecord(std::string_view remark, const CatalogChunk& chunk, std::string* oldSource) {
+bool IsStaleRecord(std::string_view remark, std::string_view current, bool cut, std::string* oldSource) {
   std::string source;
-  if (!RemarkSourceText(remark, &source) || source == chunk.text) return false;
+  if (!RemarkSourceText(remark, &source) || source == current) return false;
   // A text the walk cut holds only its first bytes.
-  if (chunk.cut && source.compare(0, chunk.text.size(), chunk.text) == 0) return false;
+  if (cut && source.compare(0, current.size(), current) == 0) return false;
   if (oldSource != nullptr) *oldSource = std::move(source);
   return true;
+}
+
+std::string StaleRecordMessage(std::string_view oldSource, std::string_view current) {
+  auto shown = [](std::string_view cp936) {
+    std::string out = "\"";
+    for (char c : Cp936ToTranslatorText(cp936).utf8) {
+      const unsigned char b = static_cast<unsigned char>(c);
+      if (c == '\n') {
+        out += "\\n";
+      } else if (b < 0x20 || b == 0x7F) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", b);
+        out += hex;
+      } else {
+        out += c;
+      }
+    }
+    return out + "\"";
+  };
+  return "translated for another text: the record's remark has the source " + shown(oldSource) +
+         ", the line is now " + shown(current) + " (review it; po export marks it fuzzy)";
 }
 
 CatalogRead ReadSubtitleCatalog(const char* path, SubtitleCatalog* catalog, std::string* refusal) {

@@ -50,10 +50,14 @@ std::string TranslatedRecordRemark(const CatalogChunk& chunk, const std::string&
 // for any other remark.
 bool RemarkSourceText(std::string_view remark, std::string* source);
 
-// True when remark holds a source text that differs from chunk's current
-// text: the game changed the line after it was translated, and the
-// translation is of the old line. *oldSource receives that text.
-bool IsStaleRecord(std::string_view remark, const CatalogChunk& chunk, std::string* oldSource);
+// True when remark holds a source text that differs from a chunk's current
+// text (cut: the text is the walk's first kMaxVisitedTextSize bytes): the
+// game changed the line after it was translated, and the translation is
+// of the old line. *oldSource receives that text.
+bool IsStaleRecord(std::string_view remark, std::string_view current, bool cut, std::string* oldSource);
+
+// The warning for a stale record, in UTF-8 (both texts on one line).
+std::string StaleRecordMessage(std::string_view oldSource, std::string_view current);
 
 enum class CatalogRead {
   kOk,
