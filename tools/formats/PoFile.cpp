@@ -683,8 +683,11 @@ void WriteMessage(std::string& out, const PoMessage& m, bool obsolete) {
     for (size_t i = 0; i < m.flags.size(); ++i) out += (i == 0 ? " " : ", ") + m.flags[i];
     out += '\n';
   }
+  // gettext wants a previous msgctxt followed by a previous msgid.
   if (m.hasPreviousContext) WriteString(out, previousPrefix, "msgctxt", m.previousContext);
-  if (m.hasPreviousId) WriteString(out, previousPrefix, "msgid", m.previousId);
+  if (m.hasPreviousId || m.hasPreviousContext) {
+    WriteString(out, previousPrefix, "msgid", m.hasPreviousId ? m.previousId : m.id);
+  }
   if (m.hasContext) WriteString(out, keywordPrefix, "msgctxt", m.context);
   WriteString(out, keywordPrefix, "msgid", m.id);
   if (m.hasPlural) {

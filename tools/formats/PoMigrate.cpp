@@ -116,16 +116,18 @@ PoMigration MigratePo(const PoCatalog& in, const SubtitleCatalog& oldPackage,
         m.previousContext = old.previousContext;
         m.hasPreviousId = old.hasPreviousId;
         m.previousId = old.previousId;
-        ++out.exact;
+        if (m.IsTranslated()) ++out.exact;
         break;
       case CarryKind::kTextOnly:
       case CarryKind::kRepeated:
         m.hasPreviousContext = true;
         m.previousContext = old.context;
-        m.hasPreviousId = old.hasPreviousId;
-        m.previousId = old.previousId;
-        if (m.IsTranslated()) AddFlag(m, "fuzzy");
-        ++out.fuzzy;
+        m.hasPreviousId = true;
+        m.previousId = old.hasPreviousId ? old.previousId : old.id;
+        if (m.IsTranslated()) {
+          AddFlag(m, "fuzzy");
+          ++out.fuzzy;
+        }
         break;
       case CarryKind::kChanged:
         m.hasPreviousContext = true;
@@ -133,12 +135,17 @@ PoMigration MigratePo(const PoCatalog& in, const SubtitleCatalog& oldPackage,
         m.hasPreviousId = true;
         // A suggestion made for an even older source keeps that source.
         m.previousId = old.IsFuzzy() && old.hasPreviousId ? old.previousId : old.id;
-        if (m.IsTranslated()) AddFlag(m, "fuzzy");
-        ++out.changed;
+        if (m.IsTranslated()) {
+          AddFlag(m, "fuzzy");
+          ++out.changed;
+        }
         break;
     }
     if (!m.IsTranslated()) {
+      // Nothing to review: gettext's tools keep the previous source only
+      // beside a fuzzy translation.
       m.flags.erase(std::remove(m.flags.begin(), m.flags.end(), "fuzzy"), m.flags.end());
+      m.hasPreviousContext = m.hasPreviousId = false;
     }
   }
   for (const LeftBehindRecord& left : migration.leftBehind) {
