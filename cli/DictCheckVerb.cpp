@@ -273,6 +273,7 @@ int RunDictCheckVerb(int argc, char** argv) {
   }
   const std::string& path = args.operands[0];
   if (!PathExists(path)) return Fail("dict", path + ": no such file");
+  if (IsDirectory(path)) return Fail("dict", FolderNotFileText(path));
   TBCStringDict dict;
   const CheckedDictionary checked = CheckDictionaryFile(path, dict, true);
   // The reading checks of the translations the package's chunks get.

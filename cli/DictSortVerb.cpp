@@ -49,6 +49,7 @@ int RunDictSortVerb(int argc, char** argv) {
   const std::string& in = args.operands[0];
   const std::string& out = args.operands[1];
   if (!PathExists(in)) return Fail("dict", in + ": no such file");
+  if (IsDirectory(in)) return Fail("dict", FolderNotFileText(in));
   if (PathExists(out)) return FailExisting("dict", out);
 
   TBCStringDict input;

@@ -92,6 +92,9 @@ bool ReadPo(const std::string& path, PoCatalog* po, int* status) {
     case FileRead::kMissing:
       *status = Fail(kVerb, path + ": no such file");
       return false;
+    case FileRead::kDirectory:
+      *status = Fail(kVerb, FolderNotFileText(path));
+      return false;
     case FileRead::kTooLarge:
       *status = Fail(kVerb, path + ": larger than 200,000,000 bytes");
       return false;

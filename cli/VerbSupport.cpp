@@ -51,6 +51,10 @@ bool ReadPackageCatalog(const char* verbName, const std::string& package, Subtit
     *status = Fail(verbName, package + ": no such file");
     return false;
   }
+  if (IsDirectory(package)) {
+    *status = Fail(verbName, FolderNotFileText(package));
+    return false;
+  }
   std::string refusal;
   switch (ReadSubtitleCatalog(package.c_str(), catalog, &refusal)) {
     case CatalogRead::kOk:

@@ -22,6 +22,10 @@ constexpr int kScratchNameAttempts = 100;
 // page work on Windows too.
 bool PathExists(const std::string& path) { return QueryPath(path.c_str()).exists; }
 
+bool IsDirectory(const std::string& path) { return QueryPath(path.c_str(), true).isDirectory; }
+
+std::string FolderNotFileText(const std::string& path) { return path + ": a folder, not a file"; }
+
 std::vector<std::string> ListDirectory(const std::string& dir, bool* exists) {
   std::vector<std::string> names;
   *exists = QueryPath(dir.c_str(), true).isDirectory && ListDirectoryNames(dir.c_str(), &names);
@@ -62,7 +66,7 @@ ScratchFile::~ScratchFile() { DeleteFileA(path_.c_str()); }
 FileRead ReadWholeFile(const std::string& path, std::string* text) {
   text->clear();
   const uint64_t size = FileRegionRead(path.c_str(), 0, 0, nullptr);
-  if (size == kFileRegionNoFile) return FileRead::kMissing;
+  if (size == kFileRegionNoFile) return IsDirectory(path) ? FileRead::kDirectory : FileRead::kMissing;
   if (size > kMaxToolFileBytes) return FileRead::kTooLarge;
   if (size == 0) return FileRead::kRead;
   text->resize(static_cast<size_t>(size));

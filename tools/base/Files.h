@@ -43,7 +43,14 @@ class ScratchFile {
 // The largest file the tools read whole.
 constexpr uint64_t kMaxToolFileBytes = 200000000;
 
-enum class FileRead { kRead, kMissing, kTooLarge, kUnreadable };
+enum class FileRead { kRead, kMissing, kTooLarge, kUnreadable, kDirectory };
+
+// True when path names a directory (links followed).
+bool IsDirectory(const std::string& path);
+
+// What to say of a folder given where a file belongs: "PATH: a folder,
+// not a file".
+std::string FolderNotFileText(const std::string& path);
 
 // Reads the whole file at path into *text. Throws std::bad_alloc.
 FileRead ReadWholeFile(const std::string& path, std::string* text);
