@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 #include "platform/AnsiText.h"
 #include "platform/HostSystem.h"
 #include "platform/WinApi.h"
+#include "patch/Package.h"
 #include "tools/base/HostPaths.h"
 #include "util/FileRegion.h"
 
@@ -95,6 +97,51 @@ bool WriteNewFile(const std::string& path, std::string_view bytes) {
   ok = CloseHandle(file) && ok;
   if (!ok) DeleteFileA(path.c_str());
   return ok;
+}
+
+bool BeginsLikePackage(const std::string& path) {
+  uint8_t head[4] = {0, 0, 0, 0};
+  uint32_t got = 0;
+  if (IsDirectory(path)) return false;
+  FileRegionRead(path.c_str(), 0, sizeof head, head, &got);
+  const uint32_t magic = uint32_t{head[0]} | uint32_t{head[1]} << 8 | uint32_t{head[2]} << 16 |
+                         uint32_t{head[3]} << 24;
+  return got == sizeof head && magic == kPackageMagic;
+}
+
+bool NamedLikePoFile(const std::string& path) {
+  auto endsWith = [&](const char* suffix) {
+    const size_t n = std::char_traits<char>::length(suffix);
+    if (path.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+      char c = path[path.size() - n + i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != suffix[i]) return false;
+    }
+    return true;
+  };
+  return endsWith(".po") || endsWith(".pot");
+}
+
+std::string ReplacementFilePath(const std::string& path) {
+  std::string candidate = path + ".new";
+  for (unsigned n = 2; PathExists(candidate) && n < 1000; ++n) {
+    candidate = path + ".new" + std::to_string(n);
+  }
+  return candidate;
+}
+
+bool ReplaceFileWith(const std::string& temporary, const std::string& path) {
+  if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  DeleteFileA(temporary.c_str());
+  return false;
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, bool replace) {
+  if (!replace || !PathExists(path)) return WriteNewFile(path, bytes);
+  if (IsDirectory(path)) return false;
+  const std::string temporary = ReplacementFilePath(path);
+  return WriteNewFile(temporary, bytes) && ReplaceFileWith(temporary, path);
 }
 
 }  // namespace vemtra

@@ -59,6 +59,28 @@ FileRead ReadWholeFile(const std::string& path, std::string* text);
 // Returns false, leaving no file behind, when it cannot.
 bool WriteNewFile(const std::string& path, std::string_view bytes);
 
+// A name in path's folder for a file that does not exist yet, to write a
+// file's new content under before it replaces path.
+std::string ReplacementFilePath(const std::string& path);
+
+// Moves the complete file written at temporary over path in one step
+// (MoveFileExA with MOVEFILE_REPLACE_EXISTING): path holds either its old
+// content or the new one, never part of it. temporary is deleted when the
+// move fails.
+bool ReplaceFileWith(const std::string& temporary, const std::string& path);
+
+// True when the file at path begins with a package's magic "GKPR": given
+// where another file belongs, the arguments are most likely swapped.
+bool BeginsLikePackage(const std::string& path);
+
+// True when path's name ends in ".po" or ".pot", in any case.
+bool NamedLikePoFile(const std::string& path);
+
+// Writes bytes to path, replacing a file that is there when replace is set
+// (through ReplacementFilePath and ReplaceFileWith), else as WriteNewFile
+// does. A directory at path is never replaced.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, bool replace);
+
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_FILES_H_
