@@ -114,6 +114,19 @@ TEST(PoFileTest, ReadsWhatGettextReads) {
   EXPECT_EQ(0, check.status) << check.err;
 }
 
+TEST(PoFileTest, ObsoleteMarksDoNotNest) {
+  // Each "#~" would be a reader within a reader; a file of them must not
+  // take the stack.
+  std::string repeated;
+  for (int i = 0; i < 200000; ++i) repeated += "#~ ";
+  const std::string text = repeated + "msgid \"a\"\n" + repeated + "msgstr \"b\"\n";
+  PoCatalog po;
+  std::vector<PoProblem> errors;
+  ASSERT_TRUE(ReadPoFile(text, &po, &errors));
+  ASSERT_EQ(1u, po.obsoleteMessages.size());
+  EXPECT_EQ("b", po.obsoleteMessages[0].str);
+}
+
 TEST(PoFileTest, ReportsErrorsWithTheirLines) {
   struct Case {
     const char* text;

@@ -248,6 +248,9 @@ void PoReader::Obsolete(uint32_t number, std::string_view line) {
   field_ = Field::kNone;
   previous_ = nullptr;
   std::string_view body = line.substr(2);
+  // "#~ #~ msgid" is as obsolete as "#~ msgid": the obsolete reader never
+  // meets a "#~" of its own, so a file cannot nest readers.
+  while (TrimBlanks(body).substr(0, 2) == "#~") body = TrimBlanks(body).substr(2);
   if (!body.empty() && body[0] == kPreviousMark) {
     obsoleteReader_->Line(number, "#" + std::string(body));
   } else {
