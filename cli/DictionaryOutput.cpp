@@ -1,7 +1,8 @@
 #include "cli/DictionaryOutput.h"
 
-#include "cli/TerminalText.h"
+#include "cli/render/TerminalText.h"
 #include "cli/VerbSupport.h"
+#include "cli/render/DictionaryCheckReport.h"
 #include "tools/dictionary/DictFileCheck.h"
 
 namespace vemtra {

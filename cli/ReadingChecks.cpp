@@ -1,74 +1,49 @@
 #include "cli/ReadingChecks.h"
 
-#include "cli/TerminalText.h"
-#include "cli/VerbSupport.h"
-#include "platform/HostText.h"
-
 namespace vemtra {
 namespace cli {
 
+const OptionGroup kReadingChecks = {
+    "READING_CHECKS",
+    {
+        {"--max-cps", "N", "characters per second at most (default 9)"},
+        {"--max-line", "N", "characters per line at most (default 16)"},
+        {"--min-duration", "MS", "milliseconds a subtitle shows at least (default 833)"},
+        {"--strict", nullptr, "any warning gives exit status 1"},
+    }};
+
 namespace {
 
-// A value option: "--name value" or "--name=value". Returns true when
-// argv[*i] is one, with the value in *value (advancing *i past it).
-bool TakeValue(int argc, char** argv, int* i, const std::string& name, std::string* value,
-               std::string* bad) {
-  const std::string arg = argv[*i];
-  if (arg == name) {
-    if (*i + 1 >= argc) {
-      *bad = name + " needs a value";
-      return true;
-    }
-    *value = argv[++*i];
-    return true;
-  }
-  if (arg.rfind(name + "=", 0) == 0) {
-    *value = arg.substr(name.size() + 1);
-    return true;
-  }
+// The value of a limit option, when given: false with *bad set when it is
+// not a (whole) number of 0 or more; 0 switches the check off.
+bool ReadLimit(const Args& args, const char* name, bool whole, const char* expected,
+               ReadingCheckOptions* options, double* number, std::string* bad) {
+  if (!args.Has(name)) return true;
+  options->limitsGiven = true;
+  const std::string value = args.Value(name);
+  if (ParseLimit(value, whole, number)) return true;
+  *bad = std::string(name) + " " + value + ": expected " + expected;
   return false;
 }
 
 }  // namespace
 
-std::vector<char*> TakeReadingCheckOptions(int argc, char** argv, bool allowPackage,
-                                           ReadingCheckOptions* options) {
-  std::vector<char*> rest = {argv[0]};
-  bool ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    std::string value;
-    double number = 0;
-    if (ended || arg == "--") {
-      ended = true;
-      rest.push_back(argv[i]);
-    } else if (arg == "--strict") {
-      options->strict = true;
-    } else if (TakeValue(argc, argv, &i, "--max-cps", &value, &options->bad)) {
-      options->limitsGiven = true;
-      if (options->bad.empty() && !ParseLimit(value, false, &number)) {
-        options->bad = "--max-cps " + value + ": expected a number, 0 for off";
-      }
-      options->limits.maxCps = number;
-    } else if (TakeValue(argc, argv, &i, "--max-line", &value, &options->bad)) {
-      options->limitsGiven = true;
-      if (options->bad.empty() && !ParseLimit(value, true, &number)) {
-        options->bad = "--max-line " + value + ": expected a whole number, 0 for off";
-      }
-      options->limits.maxLine = static_cast<uint32_t>(number);
-    } else if (TakeValue(argc, argv, &i, "--min-duration", &value, &options->bad)) {
-      options->limitsGiven = true;
-      if (options->bad.empty() && !ParseLimit(value, true, &number)) {
-        options->bad = "--min-duration " + value + ": expected milliseconds, a whole number, 0 for off";
-      }
-      options->limits.minDurationMs = static_cast<uint32_t>(number);
-    } else if (allowPackage && TakeValue(argc, argv, &i, "--package", &value, &options->bad)) {
-      options->package = value;
-    } else {
-      rest.push_back(argv[i]);
-    }
+bool ReadReadingChecks(const Args& args, ReadingCheckOptions* options, std::string* bad) {
+  SubtitleLimits& limits = options->limits;
+  double cps = limits.maxCps;
+  double line = limits.maxLine;
+  double duration = limits.minDurationMs;
+  if (!ReadLimit(args, "--max-cps", false, "a number, 0 for off", options, &cps, bad) ||
+      !ReadLimit(args, "--max-line", true, "a whole number, 0 for off", options, &line, bad) ||
+      !ReadLimit(args, "--min-duration", true, "milliseconds, a whole number, 0 for off", options,
+                 &duration, bad)) {
+    return false;
   }
-  return rest;
+  limits.maxCps = cps;
+  limits.maxLine = static_cast<uint32_t>(line);
+  limits.minDurationMs = static_cast<uint32_t>(duration);
+  options->strict = args.Has("--strict");
+  return true;
 }
 
 ReadingFindings CheckReading(const std::string& dictionary, TBCStringDict& dict,
@@ -82,42 +57,6 @@ ReadingFindings CheckReading(const std::string& dictionary, TBCStringDict& dict,
     findings.lines.push_back(lines.TranslationLine(w.dictIndex));
   }
   return findings;
-}
-
-void PrintReadingWarnings(const ReadingFindings& findings) {
-  for (size_t i = 0; i < findings.warnings.size(); ++i) {
-    const SubtitleWarning& w = findings.warnings[i];
-    const std::string where = findings.lines[i] > 0
-                                  ? Format("%s:%u", findings.dictionary.c_str(), findings.lines[i])
-                                  : findings.dictionary;
-    PrintPlain(where + ": warning: " + w.key + ": " + Utf8ToHostText(w.message) + "\n");
-  }
-}
-
-void WriteReadingWarningsJson(JsonWriter& json, const ReadingFindings& findings) {
-  json.Key("readingChecks");
-  json.BeginObject();
-  json.Key("limits");
-  json.BeginObject();
-  json.DecimalMember("maxCps", findings.limits.maxCps);
-  json.NumberMember("maxLine", findings.limits.maxLine);
-  json.NumberMember("minDurationMs", findings.limits.minDurationMs);
-  json.EndObject();
-  json.Key("warnings");
-  json.BeginArray();
-  for (size_t i = 0; i < findings.warnings.size(); ++i) {
-    const SubtitleWarning& w = findings.warnings[i];
-    json.BeginObject();
-    json.PathMember("file", findings.dictionary);
-    json.NumberMember("line", findings.lines[i]);
-    json.StringMember("key", w.key);
-    json.StringMember("kind", SubtitleWarningName(w.kind));
-    json.StringMember("message", w.message);
-    json.DecimalMember("value", w.value);
-    json.EndObject();
-  }
-  json.EndArray();
-  json.EndObject();
 }
 
 }  // namespace cli

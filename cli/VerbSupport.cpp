@@ -2,48 +2,12 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
-#include "cli/TerminalText.h"
 #include "tools/safety/HostChecks.h"
 #include "tools/base/CountText.h"
 
 namespace vemtra {
 namespace cli {
-
-namespace {
-
-constexpr char kProgramName[] = "rpkgpatch";
-
-}  // namespace
-
-VerbArguments ParseVerbArguments(int argc, char** argv, bool allowJson) {
-  VerbArguments parsed;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && allowJson && arg == "--json") {
-      parsed.json = true;
-    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      if (parsed.badOption.empty()) parsed.badOption = arg;
-    } else {
-      parsed.operands.push_back(arg);
-    }
-  }
-  return parsed;
-}
-
-int Fail(const char* verbName, const std::string& message) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s %s: %s\n", kProgramName, verbName, message.c_str());
-  return kExitFailure;
-}
-
-int FailExisting(const char* verbName, const std::string& out) {
-  return Fail(verbName, out + ": already exists (choose a new file name)");
-}
 
 bool ReadPackageCatalog(const char* verbName, const std::string& package, SubtitleCatalog* catalog,
                         int* status) {
@@ -82,8 +46,6 @@ bool LoadTranslations(const char* verbName, const std::string& path, TBCStringDi
   *status = Fail(verbName, problem);
   return false;
 }
-
-bool IsNone(const std::string& operand) { return operand == "-"; }
 
 std::string_view EngOf(const DictEntry& entry) {
   return entry.eng != nullptr ? std::string_view(entry.eng, entry.engLen) : std::string_view();

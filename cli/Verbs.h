@@ -1,39 +1,32 @@
-// The verbs of the rpkgpatch command-line host. Each verb lives in its own
-// file, cli/<Name>Verb.cpp; main.cpp holds the one table that names them.
+// The verbs of the rpkgpatch command-line host, each a table (cli/CommandLine.h)
+// in its own file under cli/verbs/; main.cpp lists them in the order the
+// help shows them.
 #ifndef VEMTRA_CLI_VERBS_H_
 #define VEMTRA_CLI_VERBS_H_
+
+#include "cli/CommandLine.h"
 
 namespace vemtra {
 namespace cli {
 
-// One verb. run gets the verb's own arguments (argv[0] is the verb's name)
-// and returns the exit status.
-struct Verb {
-  const char* name;
-  const char* arguments;  // as the usage shows them
-  const char* summary;    // one or more lines of help, each ending in '\n'
-  int (*run)(int argc, char** argv);
-  // The verb's result is a file it changes; what it prints to stdout is
-  // only a report, whose failed write does not change the exit status.
-  bool resultIsFile = false;
-};
+extern const Verb kPatchVerb;
+extern const Verb kBundleVerb;  // "bundle create"
+extern const Verb kApplyVerb;
+extern const Verb kRestoreVerb;
+extern const Verb kListVerb;
+extern const Verb kExampleVerb;
+extern const Verb kPlanVerb;
+extern const Verb kSubtitlesVerb;  // the template, "--format" and "import"
+extern const Verb kPoVerb;         // "po export", "po import" and "po stats"
+extern const Verb kDictVerb;       // "dict check", "dict sort" and "dict migrate"
+extern const Verb kExtractVerb;
 
-// The entry points, one per verb file.
-int RunPatchVerb(int argc, char** argv);
-int RunListVerb(int argc, char** argv);
-int RunExampleVerb(int argc, char** argv);
-int RunPlanVerb(int argc, char** argv);
-int RunSubtitlesVerb(int argc, char** argv);
-int RunDictVerb(int argc, char** argv);  // "dict check", "dict sort" and "dict migrate"
-int RunExtractVerb(int argc, char** argv);
-int RunRestoreVerb(int argc, char** argv);
-int RunApplyVerb(int argc, char** argv);
-int RunBundleVerb(int argc, char** argv);  // "bundle create"
-int RunPoVerb(int argc, char** argv);  // "po export", "po import" and "po stats"
-// The "dict" sub-verbs; argv[0] is the sub-verb's name.
-int RunDictCheckVerb(int argc, char** argv);
-int RunDictSortVerb(int argc, char** argv);
-int RunDictMigrateVerb(int argc, char** argv);
+// Forms of a verb kept in files of their own.
+extern const Form kDictCheckForm;
+extern const Form kDictSortForm;
+extern const Form kDictMigrateForm;
+extern const Form kSubtitleFilesForm;   // subtitles --format
+extern const Form kSubtitleImportForm;  // subtitles import
 
 }  // namespace cli
 }  // namespace vemtra

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/DictionaryOutput.h"
-#include "cli/TerminalText.h"
+#include "cli/render/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "patch/RunDictionary.h"
@@ -30,14 +30,6 @@ namespace {
 
 constexpr char kVerb[] = "po";
 
-// The command line of a po sub-verb: its operands and the options it knows.
-struct PoArguments {
-  std::vector<std::string> operands;
-  std::string language = kDefaultPoLanguage;
-  bool useFuzzy = false;
-  std::string bad;  // what is wrong, if anything
-};
-
 // A language tag as PO headers carry it ("zh_CN", "pt-BR", "sr@latin",
 // "zh_CN.UTF-8"): anything else would change the header's text.
 bool IsLanguageTag(const std::string& language) {
@@ -48,31 +40,6 @@ bool IsLanguageTag(const std::string& language) {
     if (!letterOrDigit && c != '_' && c != '-' && c != '@' && c != '.') return false;
   }
   return true;
-}
-
-PoArguments ParsePoArguments(int argc, char** argv, bool allowLanguage, bool allowFuzzy) {
-  PoArguments parsed;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      parsed.operands.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (allowFuzzy && arg == "--use-fuzzy") {
-      parsed.useFuzzy = true;
-    } else if (allowLanguage && arg.rfind("--language=", 0) == 0) {
-      parsed.language = arg.substr(11);
-    } else if (allowLanguage && arg == "--language" && i + 1 < argc) {
-      parsed.language = argv[++i];
-    } else if (parsed.bad.empty()) {
-      parsed.bad = "unknown option " + arg;
-    }
-  }
-  if (parsed.bad.empty() && !IsLanguageTag(parsed.language)) {
-    parsed.bad = "--language takes a language tag such as zh_CN (letters, digits, _ - @ .)";
-  }
-  return parsed;
 }
 
 // The file name part of a path, after its last slash or backslash.
@@ -107,14 +74,13 @@ bool ReadPo(const std::string& path, PoCatalog* po, int* status) {
   // A file that is no PO file at all gives an error on nearly every line:
   // the first few tell what is wrong.
   constexpr size_t kShownErrors = 5;
-  std::fflush(stdout);
+  Findings shown;
   for (size_t i = 0; i < errors.size() && i < kShownErrors; ++i) {
-    std::fprintf(stderr, "%s:%u: %s\n", path.c_str(), errors[i].line,
-                 Utf8ToHostText(errors[i].what).c_str());
+    shown.Print(path, errors[i].line, errors[i].what, true);
   }
   if (errors.size() > kShownErrors) {
-    std::fprintf(stderr, "%s: ... (%s)\n", path.c_str(),
-                 CountOf(errors.size() - kShownErrors, "more error", "more errors").c_str());
+    shown.Print(path, 0, "... (" + CountOf(errors.size() - kShownErrors, "more error", "more errors") + ")",
+                true);
   }
   *status = Fail(kVerb, Format("%s: %s (%s)", path.c_str(),
                                po->messages.empty() ? "does not look like a PO file"
@@ -123,15 +89,14 @@ bool ReadPo(const std::string& path, PoCatalog* po, int* status) {
   return false;
 }
 
-int RunPoExport(int argc, char** argv) {
-  const PoArguments args = ParsePoArguments(argc, argv, true, false);
-  if (!args.bad.empty()) return UsageError(kVerb, args.bad.c_str());
-  if (args.operands.size() != 2 && args.operands.size() != 3) {
-    return UsageError(kVerb, "export expects PACKAGE [DICTIONARY] OUT.po");
+int RunPoExport(const Args& args) {
+  const std::string language = args.Has("--language") ? args.Value("--language") : kDefaultPoLanguage;
+  if (!IsLanguageTag(language)) {
+    return args.UsageError("--language takes a language tag such as zh_CN (letters, digits, _ - @ .)");
   }
-  const std::string& package = args.operands[0];
-  const std::string dictionary = args.operands.size() == 3 ? args.operands[1] : std::string();
-  const std::string& out = args.operands.back();
+  const std::string package = args.Operand("PACKAGE");
+  const std::string dictionary = args.Operand("DICTIONARY");
+  const std::string out = args.Operand("OUT.po");
   if (PathExists(out)) return FailExisting(kVerb, out);
 
   int status = kExitFailure;
@@ -139,13 +104,12 @@ int RunPoExport(int argc, char** argv) {
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
 
   TBCStringDict dict;
-  if (!dictionary.empty() && !IsNone(dictionary) &&
-      !LoadTranslations(kVerb, dictionary, dict, &status)) {
+  if (!dictionary.empty() && !LoadTranslations(kVerb, dictionary, dict, &status)) {
     return status;
   }
   PoExportOptions options;
   options.packageName = LeafName(package);
-  options.language = args.language;
+  options.language = language;
   options.date = PoDateNow();
   const PoExport exported = ExportPo(catalog, dictionary.empty() ? nullptr : &dict, options);
   if (!WriteNewFile(out, WritePoFile(exported.po))) return Fail(kVerb, out + ": could not be written");
@@ -167,13 +131,11 @@ int RunPoExport(int argc, char** argv) {
   return kExitSuccess;
 }
 
-int RunPoImport(int argc, char** argv) {
-  const PoArguments args = ParsePoArguments(argc, argv, false, true);
-  if (!args.bad.empty()) return UsageError(kVerb, args.bad.c_str());
-  if (args.operands.size() != 3) return UsageError(kVerb, "import expects PACKAGE IN.po OUT.txt");
-  const std::string& package = args.operands[0];
-  const std::string& in = args.operands[1];
-  const std::string& out = args.operands[2];
+int RunPoImport(const Args& args) {
+  const std::string package = args.Operand("PACKAGE");
+  const std::string in = args.Operand("IN.po");
+  const std::string out = args.Operand("OUT.txt");
+  const bool useFuzzy = args.Has("--use-fuzzy");
   if (PathExists(out)) return FailExisting(kVerb, out);
 
   int status = kExitFailure;
@@ -183,22 +145,15 @@ int RunPoImport(int argc, char** argv) {
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
 
   PoImportOptions options;
-  options.useFuzzy = args.useFuzzy;
+  options.useFuzzy = useFuzzy;
   const PoImport imported = ImportPo(po, catalog, options);
-  std::fflush(stdout);
-  uint32_t errors = 0;
-  for (const PoImportFinding& f : imported.findings) {
-    std::fprintf(stderr, "%s:%u: %s\n", in.c_str(), f.line, Utf8ToHostText(f.what).c_str());
-    if (f.error) ++errors;
-  }
-  if (errors > 0) {
-    return Fail(kVerb, Format("%s; %s is not written", CountOf(errors, "error", "errors").c_str(),
-                              out.c_str()));
-  }
+  Findings findings;
+  for (const PoImportFinding& f : imported.findings) findings.Print(in, f.line, f.what, f.error);
+  if (findings.errors() > 0) return findings.FailNotWritten(kVerb, out);
   const std::string counts =
       Format("%u untranslated, %u fuzzy passed over%s, %u equal to the current text, %u for "
              "subtitles the package does not have",
-             imported.untranslated, imported.fuzzy, args.useFuzzy ? "" : " (--use-fuzzy takes them)",
+             imported.untranslated, imported.fuzzy, useFuzzy ? "" : " (--use-fuzzy takes them)",
              imported.unchanged, imported.orphans);
   const int written = WriteCheckedDictionary(kVerb, out, imported.records,
                                              "no translation to import (" + counts + ")");
@@ -209,28 +164,46 @@ int RunPoImport(int argc, char** argv) {
   return kExitSuccess;
 }
 
-int RunPoStats(int argc, char** argv) {
-  const PoArguments args = ParsePoArguments(argc, argv, false, false);
-  if (!args.bad.empty()) return UsageError(kVerb, args.bad.c_str());
-  if (args.operands.size() != 1) return UsageError(kVerb, "stats expects FILE.po");
+int RunPoStats(const Args& args) {
   int status = kExitFailure;
   PoCatalog po;
-  if (!ReadPo(args.operands[0], &po, &status)) return status;
+  if (!ReadPo(args.Operand("FILE.po"), &po, &status)) return status;
   PrintPlain(FormatPoStatistics(CountPoMessages(po)) + "\n");
   return kExitSuccess;
 }
 
+const Form kPoExportForm = {
+    "export",
+    {{"--language", "LL", "the language tag of the PO header (default zh_CN)", kEmptyAllowed}},
+    {},
+    {{"PACKAGE"}, {"DICTIONARY", kOptional | kNoneDash}, {"OUT.po"}},
+    "    export: write the package's subtitles to the new UTF-8 PO file OUT.po, one\n"
+    "    entry per subtitle chunk (msgctxt the subtitle key, msgid its current\n"
+    "    text, msgstr DICTIONARY's translation if any), for any PO editor.\n",
+    RunPoExport};
+
+const Form kPoImportForm = {
+    "import",
+    {{"--use-fuzzy", nullptr, "take fuzzy entries as translated"}},
+    {},
+    {{"PACKAGE"}, {"IN.po"}, {"OUT.txt"}},
+    "    import: write the translated entries of IN.po as the new TXT dictionary\n"
+    "    OUT.txt for the patch (untranslated, fuzzy and unchanged entries are\n"
+    "    left out); refused when a text cannot be written in code page 936.\n",
+    RunPoImport};
+
+const Form kPoStatsForm = {
+    "stats",
+    {},
+    {},
+    {{"FILE.po"}},
+    "    stats: count FILE.po's translated, fuzzy and untranslated entries as\n"
+    "    msgfmt --statistics does.\n",
+    RunPoStats};
+
 }  // namespace
 
-int RunPoVerb(int argc, char** argv) {
-  if (HandleVerbHelp(argc, argv)) return kExitSuccess;
-  if (argc < 2) return UsageError(kVerb, "expected export, import or stats");
-  const std::string sub = argv[1];
-  if (sub == "export") return RunPoExport(argc - 1, argv + 1);
-  if (sub == "import") return RunPoImport(argc - 1, argv + 1);
-  if (sub == "stats") return RunPoStats(argc - 1, argv + 1);
-  return UsageError(kVerb, ("unknown sub-verb '" + sub + "'").c_str());
-}
+const Verb kPoVerb = {"po", {&kPoExportForm, &kPoImportForm, &kPoStatsForm}};
 
 }  // namespace cli
 }  // namespace vemtra

@@ -3,8 +3,8 @@
 // "LABEL: 45.0 %  912.0 MiB of 2.00 GiB  ...". On a terminal one line
 // rewritten in place; elsewhere, when asked for, a line at most each second.
 // Whether shown or not, it stops the pass once the user interrupts.
-#ifndef VEMTRA_CLI_HASHPROGRESS_H_
-#define VEMTRA_CLI_HASHPROGRESS_H_
+#ifndef VEMTRA_CLI_RENDER_HASHPROGRESS_H_
+#define VEMTRA_CLI_RENDER_HASHPROGRESS_H_
 
 #include <cstdint>
 #include <string>
@@ -45,4 +45,4 @@ class HashProgress : public PassProgress {
 }  // namespace cli
 }  // namespace vemtra
 
-#endif  // VEMTRA_CLI_HASHPROGRESS_H_
+#endif  // VEMTRA_CLI_RENDER_HASHPROGRESS_H_

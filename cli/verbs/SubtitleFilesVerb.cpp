@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "cli/DictionaryOutput.h"
-#include "cli/SubtitleFiles.h"
 #include "cli/Verbs.h"
 #include "cli/VerbSupport.h"
-#include "cli/TerminalText.h"
+#include "cli/render/TerminalText.h"
 #include "tools/formats/SubtitleExport.h"
 #include "tools/formats/SubtitleImport.h"
 #include "tools/base/Files.h"
@@ -28,64 +27,16 @@ namespace {
 
 constexpr char kVerb[] = "subtitles";
 
-}  // namespace
-
-bool ParseSubtitleFileOptions(int argc, char** argv, bool allowFormat,
-                              SubtitleFileOptions* options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (options->endOfOptions || arg.empty() || arg[0] != '-' || arg == "-") {
-      options->operands.push_back(arg);
-    } else if (arg == "--") {
-      options->endOfOptions = true;
-    } else if (arg == "--bilingual") {
-      options->bilingual = true;
-    } else if (allowFormat && (arg == "--format" || arg.rfind("--format=", 0) == 0)) {
-      std::string name;
-      if (arg == "--format") {
-        if (i + 1 >= argc) {
-          options->badOption = "--format needs srt, vtt or ass";
-          return false;
-        }
-        name = argv[++i];
-      } else {
-        name = arg.substr(9);
-      }
-      if (!ParseSubtitleFormat(name, &options->format)) {
-        options->badOption = "--format " + name + ": expected srt, vtt or ass";
-        return false;
-      }
-      options->hasFormat = true;
-    } else {
-      options->badOption = "unknown option " + arg;
-      return false;
-    }
+int RunSubtitleExport(const Args& args) {
+  const std::string formatName = args.Value("--format");
+  SubtitleFormat format = SubtitleFormat::kSrt;
+  if (!ParseSubtitleFormat(formatName, &format)) {
+    return args.UsageError("--format " + formatName + ": expected srt, vtt or ass");
   }
-  return true;
-}
-
-bool WantsSubtitleFiles(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--") break;
-    if (arg == "--format" || arg.rfind("--format=", 0) == 0 || arg == "--bilingual") return true;
-  }
-  return false;
-}
-
-int RunSubtitleExport(int argc, char** argv) {
-  SubtitleFileOptions options;
-  if (!ParseSubtitleFileOptions(argc, argv, true, &options)) {
-    return UsageError(kVerb, options.badOption.c_str());
-  }
-  if (!options.hasFormat) return UsageError(kVerb, "--bilingual needs --format srt|vtt|ass");
-  if (options.operands.size() != 2 && options.operands.size() != 3) {
-    return UsageError(kVerb, "expected PACKAGE DIR [DICTIONARY]");
-  }
-  const std::string& package = options.operands[0];
-  const std::string& dir = options.operands[1];
-  const std::string dictionary =
-      options.operands.size() == 3 && !IsNone(options.operands[2]) ? options.operands[2] : "";
+  const bool bilingual = args.Has("--bilingual");
+  const std::string package = args.Operand("PACKAGE");
+  const std::string dir = args.Operand("DIR");
+  const std::string dictionary = args.Operand("DICTIONARY");
 
   TBCStringDict dict;
   int status = kExitFailure;
@@ -105,7 +56,7 @@ int RunSubtitleExport(int argc, char** argv) {
   SubtitleCatalog catalog;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
   const SubtitleExport exported = ExportSubtitles(
-      catalog, dictionary.empty() ? nullptr : &dict, options.format, options.bilingual);
+      catalog, dictionary.empty() ? nullptr : &dict, format, bilingual);
   if (exported.files.empty()) {
     return Fail(kVerb, Format("%s: no subtitle chunk to show (%s)", package.c_str(),
                               CountOf(catalog.movies, "movie", "movies").c_str()));
@@ -140,10 +91,10 @@ int RunSubtitleExport(int argc, char** argv) {
     PrintPlain(Format("%s: subtitle %u (%s): %s\n", note.file.c_str(), note.counter,
                       note.key.c_str(), Utf8ToHostText(note.message).c_str()));
   }
-  const std::string format = SubtitleFormatName(options.format);
+  const std::string shownFormat = SubtitleFormatName(format);
   PrintPlain(Format("wrote %s with %s (%u translated) to %s",
-                    CountOf(exported.files.size(), (format + " file").c_str(),
-                            (format + " files").c_str()).c_str(),
+                    CountOf(exported.files.size(), (shownFormat + " file").c_str(),
+                            (shownFormat + " files").c_str()).c_str(),
                     CountOf(exported.cues, "cue", "cues").c_str(), exported.translatedCues,
                     dir.c_str()));
   if (exported.leftOut > 0) {
@@ -154,15 +105,10 @@ int RunSubtitleExport(int argc, char** argv) {
   return kExitSuccess;
 }
 
-int RunSubtitleImport(int argc, char** argv) {
-  SubtitleFileOptions options;
-  if (!ParseSubtitleFileOptions(argc, argv, false, &options)) {
-    return UsageError(kVerb, options.badOption.c_str());
-  }
-  if (options.operands.size() != 3) return UsageError(kVerb, "import expects PACKAGE DIR OUT.txt");
-  const std::string& package = options.operands[0];
-  const std::string& dir = options.operands[1];
-  const std::string& out = options.operands[2];
+int RunSubtitleImport(const Args& args) {
+  const std::string package = args.Operand("PACKAGE");
+  const std::string dir = args.Operand("DIR");
+  const std::string out = args.Operand("OUT.txt");
   if (PathExists(out)) return FailExisting(kVerb, out);
 
   bool listed = false;
@@ -181,22 +127,12 @@ int RunSubtitleImport(int argc, char** argv) {
   int status = kExitFailure;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
 
-  const SubtitleImport imported = ImportSubtitleFiles(files, catalog, options.bilingual);
-  std::fflush(stdout);
-  uint32_t errors = 0;
+  const SubtitleImport imported = ImportSubtitleFiles(files, catalog, args.Has("--bilingual"));
+  Findings findings;
   for (const SubtitleImportFinding& f : imported.findings) {
-    const std::string path = JoinPath(dir, f.file);
-    if (f.line > 0) {
-      std::fprintf(stderr, "%s:%u: %s\n", path.c_str(), f.line, Utf8ToHostText(f.what).c_str());
-    } else {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), Utf8ToHostText(f.what).c_str());
-    }
-    if (f.error) ++errors;
+    findings.Print(JoinPath(dir, f.file), f.line, f.what, f.error);
   }
-  if (errors > 0) {
-    return Fail(kVerb, Format("%s; %s is not written", CountOf(errors, "error", "errors").c_str(),
-                              out.c_str()));
-  }
+  if (findings.errors() > 0) return findings.FailNotWritten(kVerb, out);
   if (imported.files == 0) return Fail(kVerb, dir + ": no subtitle file to import");
   const std::string counts =
       Format("%s, %s, %u with the subtitle's own text", CountOf(imported.files, "file", "files").c_str(),
@@ -209,6 +145,32 @@ int RunSubtitleImport(int argc, char** argv) {
                     counts.c_str()));
   return kExitSuccess;
 }
+
+}  // namespace
+
+const Form kSubtitleFilesForm = {
+    nullptr,
+    {
+        {"--format", "srt|vtt|ass", "the subtitle format of the files", kRequired},
+        {"--bilingual", nullptr, "show the current text beside the translation"},
+    },
+    {},
+    {{"PACKAGE"}, {"DIR"}, {"DICTIONARY", kOptional | kNoneDash}},
+    "    --format: write one subtitle file per movie into DIR instead\n"
+    "    (No.%08d.srt, .vtt or .ass), each cue timed by its chunk and showing\n"
+    "    DICTIONARY's translation, else the current text, in UTF-8; --bilingual\n"
+    "    shows the current text beside the translation.\n",
+    RunSubtitleExport};
+
+const Form kSubtitleImportForm = {
+    "import",
+    {{"--bilingual", nullptr, "the files show the current text beside the translation"}},
+    {},
+    {{"PACKAGE"}, {"DIR"}, {"OUT.txt"}},
+    "    import: read such files from DIR, edited in their text only, into the\n"
+    "    new TXT dictionary OUT.txt; a changed time, an added or a removed cue is\n"
+    "    refused with FILE:LINE.\n",
+    RunSubtitleImport};
 
 }  // namespace cli
 }  // namespace vemtra

@@ -1,21 +1,11 @@
-// rpkgpatch plan SOURCE REPLACEMENT_DIR DICTIONARY [--json]: a dry run. Shows
-// what a patch with these inputs would do to each entry, what it would leave
-// unused (replacement files, dictionary entries) and what the dictionary
-// check finds, and changes nothing. Exit status 0 when the run would apply
-// everything it is given, 1 when something would be skipped silently.
-#include <cstdio>
-#include <string>
-#include <vector>
+#include "cli/render/PlanReport.h"
 
-#include "cli/JsonWriter.h"
-#include "cli/ReadingChecks.h"
-#include "cli/TerminalText.h"
 #include "cli/VerbSupport.h"
-#include "cli/Verbs.h"
+#include "cli/render/DictionaryCheckReport.h"
+#include "cli/render/JsonWriter.h"
+#include "cli/render/ReadingReport.h"
+#include "cli/render/TerminalText.h"
 #include "patch/PatchRun.h"
-#include "tools/safety/HostChecks.h"
-#include "tools/package/PatchPlan.h"
-#include "tools/safety/Staging.h"
 #include "tools/base/CountText.h"
 
 namespace vemtra {
@@ -23,30 +13,9 @@ namespace cli {
 
 namespace {
 
+
 constexpr size_t kShownTextBytes = 100;
 constexpr size_t kShownItems = 20;
-
-// Everything the verb found, for both forms of output.
-struct PlanFindings {
-  std::string source;
-  std::string replacementDir;  // empty: none
-  bool replacementDirExists = false;
-  ReplacementSelection selection;  // what a patch stages and leaves alone
-  std::string dictionary;  // empty: none
-  CheckedDictionary checked;
-  PatchPlan plan;
-  std::vector<uint32_t> unusedDictEntries;
-  ReadingFindings reading;  // warnings only: they leave Complete() alone
-
-  // True when the run would apply everything it is given (a replacement
-  // directory that does not exist counts as given and unused).
-  bool Complete() const {
-    const bool dirUsable = replacementDir.empty() || replacementDirExists;
-    return plan.verdict == PatchOutcome::kPatched && dirUsable &&
-           plan.unusedReplacements.empty() && unusedDictEntries.empty() &&
-           !HasDictionaryProblems(checked);
-  }
-};
 
 const char* ActionName(PlannedAction action) {
   switch (action) {
@@ -153,6 +122,35 @@ void PrintNameList(const char* what, const std::vector<std::string>& names) {
   PrintPlain(line + "\n");
 }
 
+void WriteEntryJson(JsonWriter& json, uint32_t index, const PlannedEntry& entry) {
+  json.BeginObject();
+  json.NumberMember("index", index);
+  json.StringMember("action", ActionName(entry.action));
+  json.NumberMember("offset", entry.sourceOffset);
+  json.NumberMember("length", entry.length);
+  json.NumberMember("storedSizeWord", entry.storedSizeWord);
+  json.NumberMember("newSizeWord", entry.newSizeWord);
+  if (entry.action == PlannedAction::kReplaced) {
+    json.Key("replacement");
+    json.BeginObject();
+    json.StringMember("name", ReplacementLeafName(index, entry.kind));
+    json.StringMember("kind", ReplacementKindName(entry.kind));
+    json.NumberMember("size", entry.replacementSize);
+    json.EndObject();
+  }
+  if (entry.action == PlannedAction::kMovie) {
+    json.NumberMember("subtitleChunks", entry.selected);
+    json.NumberMember("translatedChunks", entry.translated);
+    json.Key("subtitles");
+    json.BeginObject();
+    WriteStatusJson(json, entry.status);
+    json.EndObject();
+  }
+  json.EndObject();
+}
+
+}  // namespace
+
 void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
   const PatchPlan& plan = found.plan;
   PrintPlain(Format("package %s: %s\n", found.source.c_str(),
@@ -204,33 +202,6 @@ void PrintPlan(const PlanFindings& found, TBCStringDict& dict) {
   PrintPlain(Format("reading checks: %s\n",
                     CountOf(found.reading.warnings.size(), "warning", "warnings").c_str()));
   PrintReadingWarnings(found.reading);
-}
-
-void WriteEntryJson(JsonWriter& json, uint32_t index, const PlannedEntry& entry) {
-  json.BeginObject();
-  json.NumberMember("index", index);
-  json.StringMember("action", ActionName(entry.action));
-  json.NumberMember("offset", entry.sourceOffset);
-  json.NumberMember("length", entry.length);
-  json.NumberMember("storedSizeWord", entry.storedSizeWord);
-  json.NumberMember("newSizeWord", entry.newSizeWord);
-  if (entry.action == PlannedAction::kReplaced) {
-    json.Key("replacement");
-    json.BeginObject();
-    json.StringMember("name", ReplacementLeafName(index, entry.kind));
-    json.StringMember("kind", ReplacementKindName(entry.kind));
-    json.NumberMember("size", entry.replacementSize);
-    json.EndObject();
-  }
-  if (entry.action == PlannedAction::kMovie) {
-    json.NumberMember("subtitleChunks", entry.selected);
-    json.NumberMember("translatedChunks", entry.translated);
-    json.Key("subtitles");
-    json.BeginObject();
-    WriteStatusJson(json, entry.status);
-    json.EndObject();
-  }
-  json.EndObject();
 }
 
 void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
@@ -323,59 +294,6 @@ void WritePlanJson(const PlanFindings& found, TBCStringDict& dict) {
   PrintPlain(json.Finish());
 }
 
-}  // namespace
-
-int RunPlanVerb(int argc, char** argv) {
-  if (HandleVerbHelp(argc, argv)) return kExitSuccess;
-  ReadingCheckOptions reading;
-  std::vector<char*> rest = TakeReadingCheckOptions(argc, argv, false, &reading);
-  if (!reading.bad.empty()) return UsageError("plan", reading.bad.c_str());
-  const VerbArguments args = ParseVerbArguments(static_cast<int>(rest.size()), rest.data(), true);
-  if (!args.badOption.empty()) return UsageError("plan", ("unknown option " + args.badOption).c_str());
-  if (args.operands.size() != 3) return UsageError("plan", "expected 3 arguments");
-
-  PlanFindings found;
-  found.source = args.operands[0];
-  if (!IsNone(args.operands[1])) found.replacementDir = args.operands[1];
-  if (!IsNone(args.operands[2])) found.dictionary = args.operands[2];
-
-  // Counts read from something that is not a package would mean nothing.
-  PackageIndex index;
-  const std::string notAPackage = CheckPackageFile(found.source, index);
-  if (!notAPackage.empty()) return Fail("plan", notAPackage);
-
-  // The dictionary as the run loads it: the whole file as TXT text.
-  TBCStringDict dict;
-  if (!found.dictionary.empty()) found.checked = CheckDictionaryFile(found.dictionary, dict, false);
-  const std::vector<std::string> names =
-      found.replacementDir.empty() ? std::vector<std::string>()
-                                   : ListDirectory(found.replacementDir, &found.replacementDirExists);
-  found.selection = SelectReplacementFiles(found.replacementDir, names);
-  found.plan = PlanPatch(found.source.c_str(),
-                         found.replacementDir.empty() ? nullptr : found.replacementDir.c_str(), names,
-                         found.dictionary.empty() ? nullptr : found.dictionary.c_str(), dict);
-  for (uint32_t i = 0; i < found.plan.dictEntryUsed.size(); ++i) {
-    if (!found.plan.dictEntryUsed[i]) found.unusedDictEntries.push_back(i);
-  }
-
-  // The reading checks of the translations the package's chunks get; a
-  // package the run refuses has no chunks to check (the plan says why).
-  SubtitleCatalog catalog;
-  if (!found.dictionary.empty() &&
-      ReadSubtitleCatalog(found.source.c_str(), &catalog) == CatalogRead::kOk) {
-    found.reading = CheckReading(found.dictionary, dict, catalog, reading.limits);
-  }
-
-  if (args.json) {
-    WritePlanJson(found, dict);
-  } else {
-    PrintPlan(found, dict);
-    PrintPlain(found.Complete() ? "the patch would apply everything it is given\n"
-                                : "something would be skipped; see above\n");
-  }
-  if (!found.Complete()) return kExitFailure;
-  return reading.strict && !found.reading.warnings.empty() ? kExitFailure : kExitSuccess;
-}
 
 }  // namespace cli
 }  // namespace vemtra

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/TerminalText.h"
+#include "cli/render/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "patch/PackageIndex.h"
@@ -82,17 +82,10 @@ ExtractResult ExtractEntry(const std::string& package, const std::string& dir, P
   return ExtractResult::kWritten;
 }
 
-}  // namespace
-
-int RunExtractVerb(int argc, char** argv) {
-  if (HandleVerbHelp(argc, argv)) return kExitSuccess;
-  const VerbArguments args = ParseVerbArguments(argc, argv, false);
-  if (!args.badOption.empty()) {
-    return UsageError("extract", ("unknown option " + args.badOption).c_str());
-  }
-  if (args.operands.size() < 2) return UsageError("extract", "expected PACKAGE and DIR");
-  const std::string& package = args.operands[0];
-  const std::string& dir = args.operands[1];
+int RunExtract(const Args& args) {
+  const std::string package = args.Operand("PACKAGE");
+  const std::string dir = args.Operand("DIR");
+  const std::vector<std::string> indexes = args.Operands("INDEX");
 
   PackageIndex index;
   PatchFailure failure = ReadPackageHeader(package.c_str(), index);
@@ -103,17 +96,15 @@ int RunExtractVerb(int argc, char** argv) {
   }
 
   std::vector<uint32_t> entries;
-  for (size_t i = 2; i < args.operands.size(); ++i) {
+  for (const std::string& text : indexes) {
     uint32_t entry = 0;
-    if (!ParseIndex(args.operands[i], &entry)) {
-      return UsageError("extract", ("not an entry index: " + args.operands[i]).c_str());
-    }
+    if (!ParseIndex(text, &entry)) return args.UsageError("not an entry index: " + text);
     if (entry >= index.count()) {
       return Fail("extract", Format("no entry %u: the package has %u", entry, index.count()));
     }
     entries.push_back(entry);
   }
-  if (args.operands.size() == 2) {
+  if (indexes.empty()) {
     for (uint32_t entry = 0; entry < index.count(); ++entry) entries.push_back(entry);
   }
   if (!ReplacementNamesFit(dir.c_str(), index.count())) {
@@ -132,6 +123,19 @@ int RunExtractVerb(int argc, char** argv) {
              "size | 0x80000000\n");
   return allWritten ? kExitSuccess : kExitFailure;
 }
+
+const Form kExtractForm = {
+    nullptr,
+    {},
+    {},
+    {{"PACKAGE"}, {"DIR"}, {"INDEX", kOptional | kMany}},
+    "    Write sub-files (all, or the given entry indexes) into DIR as No.%08d\n"
+    "    files, named as the patch expects plain replacements.\n",
+    RunExtract};
+
+}  // namespace
+
+const Verb kExtractVerb = {"extract", {&kExtractForm}};
 
 }  // namespace cli
 }  // namespace vemtra

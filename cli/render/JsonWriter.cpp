@@ -1,9 +1,9 @@
-#include "cli/JsonWriter.h"
+#include "cli/render/JsonWriter.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "cli/TerminalText.h"
+#include "cli/render/TerminalText.h"
 #include "platform/HostText.h"
 
 namespace vemtra {

@@ -157,13 +157,20 @@ int WriteExample(const std::string& dir) {
   return kExitSuccess;
 }
 
+int RunExample(const Args& args) { return WriteExample(args.Operand("DIR")); }
+
+const Form kExampleForm = {
+    nullptr,
+    {},
+    {},
+    {{"DIR"}},
+    "    Write a small example into DIR: a package with a movie among its\n"
+    "    sub-files, a replacement directory and a TXT dictionary.\n",
+    RunExample};
+
 }  // namespace
 
-int RunExampleVerb(int argc, char** argv) {
-  if (HandleVerbHelp(argc, argv)) return kExitSuccess;
-  if (argc != 2) return UsageError("example", "expected 1 argument");
-  return WriteExample(argv[1]);
-}
+const Verb kExampleVerb = {"example", {&kExampleForm}};
 
 }  // namespace cli
 }  // namespace vemtra

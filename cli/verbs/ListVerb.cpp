@@ -91,13 +91,21 @@ int ListPackageFile(const char* path) {
   return kExitSuccess;
 }
 
+int RunList(const Args& args) { return ListPackageFile(args.Operand("PACKAGE").c_str()); }
+
+const Form kListForm = {
+    nullptr,
+    {},
+    {},
+    {{"PACKAGE"}},
+    "    Show the header of PACKAGE and one line per entry: index, data offset,\n"
+    "    extent length, stored size word, and for a movie the number of subtitle\n"
+    "    chunks the rewrite would select.\n",
+    RunList};
+
 }  // namespace
 
-int RunListVerb(int argc, char** argv) {
-  if (HandleVerbHelp(argc, argv)) return kExitSuccess;
-  if (argc != 2) return UsageError("list", "expected 1 argument");
-  return ListPackageFile(argv[1]);
-}
+const Verb kListVerb = {"list", {&kListForm}};
 
 }  // namespace cli
 }  // namespace vemtra

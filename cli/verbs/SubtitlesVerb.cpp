@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/SubtitleFiles.h"
-#include "cli/TerminalText.h"
+#include "cli/render/DictionaryCheckReport.h"
+#include "cli/render/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "patch/MovieSubtitles.h"
@@ -48,19 +48,9 @@ void AddTemplateRecord(void* context, const SubtitleChunk& chunk) {
   ++builder.chunks;
 }
 
-}  // namespace
-
-int RunSubtitlesVerb(int argc, char** argv) {
-  if (HandleVerbHelp(argc, argv)) return kExitSuccess;
-  if (argc >= 2 && std::string(argv[1]) == "import") return RunSubtitleImport(argc - 1, argv + 1);
-  if (WantsSubtitleFiles(argc, argv)) return RunSubtitleExport(argc, argv);
-  const VerbArguments args = ParseVerbArguments(argc, argv, false);
-  if (!args.badOption.empty()) {
-    return UsageError("subtitles", ("unknown option " + args.badOption).c_str());
-  }
-  if (args.operands.size() != 2) return UsageError("subtitles", "expected 2 arguments");
-  const std::string& package = args.operands[0];
-  const std::string& out = args.operands[1];
+int RunSubtitleTemplate(const Args& args) {
+  const std::string package = args.Operand("PACKAGE");
+  const std::string out = args.Operand("OUT.txt");
   if (PathExists(out)) {
     return FailExisting("subtitles", out);
   }
@@ -123,6 +113,22 @@ int RunSubtitlesVerb(int argc, char** argv) {
   }
   return kExitSuccess;
 }
+
+const Form kSubtitleTemplateForm = {
+    nullptr,
+    {},
+    {},
+    {{"PACKAGE"}, {"OUT.txt"}},
+    "    Write a TXT dictionary template to the new file OUT.txt: one record per\n"
+    "    subtitle chunk the patch would translate, keyed by its subtitle key, with\n"
+    "    the chunk's current text to translate. Once translated it serves as the\n"
+    "    patch's DICTIONARY.\n",
+    RunSubtitleTemplate};
+
+}  // namespace
+
+const Verb kSubtitlesVerb = {"subtitles",
+                             {&kSubtitleTemplateForm, &kSubtitleFilesForm, &kSubtitleImportForm}};
 
 }  // namespace cli
 }  // namespace vemtra

@@ -1,7 +1,7 @@
 // JsonWriter: builds one JSON document, indented, for the --json output of
 // the rpkgpatch verbs.
-#ifndef VEMTRA_CLI_JSONWRITER_H_
-#define VEMTRA_CLI_JSONWRITER_H_
+#ifndef VEMTRA_CLI_RENDER_JSONWRITER_H_
+#define VEMTRA_CLI_RENDER_JSONWRITER_H_
 
 #include <cstdint>
 #include <string>
@@ -64,4 +64,4 @@ class JsonWriter {
 }  // namespace cli
 }  // namespace vemtra
 
-#endif  // VEMTRA_CLI_JSONWRITER_H_
+#endif  // VEMTRA_CLI_RENDER_JSONWRITER_H_

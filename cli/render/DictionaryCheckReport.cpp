@@ -1,16 +1,10 @@
-// rpkgpatch dict check DICTIONARY [--json]: what would make the dictionary's
-// translations silently not apply.
-#include <cstdio>
-#include <vector>
+#include "cli/render/DictionaryCheckReport.h"
 
-#include "cli/ReadingChecks.h"
-#include "cli/TerminalText.h"
 #include "cli/VerbSupport.h"
-#include "cli/Verbs.h"
+#include "cli/render/TerminalText.h"
 #include "dict/BinaryForm.h"
-#include "util/FileRegion.h"
-#include "tools/base/CountText.h"
 #include "platform/HostText.h"
+#include "tools/base/CountText.h"
 
 namespace vemtra {
 namespace cli {
@@ -259,57 +253,6 @@ void WriteDictionaryCheckJson(JsonWriter& json, const CheckedDictionary& checked
     json.EndObject();
   }
   json.EndArray();
-}
-
-int RunDictCheckVerb(int argc, char** argv) {
-  ReadingCheckOptions reading;
-  std::vector<char*> rest = TakeReadingCheckOptions(argc, argv, true, &reading);
-  if (!reading.bad.empty()) return UsageError("dict", reading.bad.c_str());
-  const VerbArguments args = ParseVerbArguments(static_cast<int>(rest.size()), rest.data(), true);
-  if (!args.badOption.empty()) return UsageError("dict", ("unknown option " + args.badOption).c_str());
-  if (args.operands.size() != 1) return UsageError("dict", "check expects 1 argument: DICTIONARY");
-  if (reading.package.empty() && reading.limitsGiven) {
-    return UsageError("dict", "--max-cps, --max-line and --min-duration need --package");
-  }
-  const std::string& path = args.operands[0];
-  if (!PathExists(path)) return Fail("dict", path + ": no such file");
-  if (IsDirectory(path)) return Fail("dict", FolderNotFileText(path));
-  TBCStringDict dict;
-  const CheckedDictionary checked = CheckDictionaryFile(path, dict, true);
-  // The reading checks of the translations the package's chunks get.
-  ReadingFindings readingFindings;
-  if (!reading.package.empty()) {
-    SubtitleCatalog catalog;
-    int status = kExitFailure;
-    if (!ReadPackageCatalog("dict", reading.package, &catalog, &status)) return status;
-    readingFindings = CheckReading(path, dict, catalog, reading.limits);
-  }
-  if (args.json) {
-    JsonWriter json;
-    json.BeginObject();
-    json.PathMember("dictionary", path);
-    WriteDictionaryCheckJson(json, checked, dict);
-    if (!reading.package.empty()) {
-      json.PathMember("package", reading.package);
-      WriteReadingWarningsJson(json, readingFindings);
-    }
-    json.EndObject();
-    PrintPlain(json.Finish());
-  } else {
-    PrintPlain("dictionary " + path + ":\n");
-    PrintDictionaryCheck(checked, dict);
-    if (!reading.package.empty()) {
-      PrintPlain(Format("reading checks against %s: %s\n", reading.package.c_str(),
-                        CountOf(readingFindings.warnings.size(), "warning", "warnings").c_str()));
-      PrintReadingWarnings(readingFindings);
-    }
-  }
-  if (HasDictionaryProblems(checked)) return kExitFailure;
-  // --strict: any warning fails, the line check's (an empty translation)
-  // as well as the reading checks'.
-  bool warned = !readingFindings.warnings.empty();
-  for (const DictLineFinding& finding : checked.lines.findings) warned = warned || finding.IsWarning();
-  return reading.strict && warned ? kExitFailure : kExitSuccess;
 }
 
 }  // namespace cli

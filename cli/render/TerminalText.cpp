@@ -1,4 +1,4 @@
-#include "cli/TerminalText.h"
+#include "cli/render/TerminalText.h"
 
 #include <cstdio>
 #include <utility>

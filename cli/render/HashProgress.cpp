@@ -1,4 +1,4 @@
-#include "cli/HashProgress.h"
+#include "cli/render/HashProgress.h"
 
 #include <cstdio>
 

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/TerminalText.h"
+#include "cli/render/DictionaryCheckReport.h"
+#include "cli/render/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "util/FileRegion.h"
@@ -40,14 +41,9 @@ struct SortedDictionary {
   std::vector<uint32_t> origin;
 };
 
-}  // namespace
-
-int RunDictSortVerb(int argc, char** argv) {
-  const VerbArguments args = ParseVerbArguments(argc, argv, false);
-  if (!args.badOption.empty()) return UsageError("dict", ("unknown option " + args.badOption).c_str());
-  if (args.operands.size() != 2) return UsageError("dict", "sort expects 2 arguments: IN OUT");
-  const std::string& in = args.operands[0];
-  const std::string& out = args.operands[1];
+int RunDictSort(const Args& args) {
+  const std::string in = args.Operand("IN");
+  const std::string out = args.Operand("OUT");
   if (!PathExists(in)) return Fail("dict", in + ": no such file");
   if (IsDirectory(in)) return Fail("dict", FolderNotFileText(in));
   if (PathExists(out)) return FailExisting("dict", out);
@@ -97,6 +93,12 @@ int RunDictSortVerb(int argc, char** argv) {
                     CountOf(trimmed, "key", "keys").c_str()));
   return kExitSuccess;
 }
+
+}  // namespace
+
+const Form kDictSortForm = {"sort", {}, {}, {{"IN"}, {"OUT"}},
+                            "    sort: write IN's records in key order to the new file OUT.\n",
+                            RunDictSort};
 
 }  // namespace cli
 }  // namespace vemtra

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/DictionaryOutput.h"
-#include "cli/TerminalText.h"
+#include "cli/render/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "tools/dictionary/DictMigrate.h"
@@ -25,18 +25,11 @@ std::string Where(const std::string& path, uint32_t line) {
   return line > 0 ? Format("%s:%u", path.c_str(), line) : path;
 }
 
-}  // namespace
-
-int RunDictMigrateVerb(int argc, char** argv) {
-  const VerbArguments args = ParseVerbArguments(argc, argv, false);
-  if (!args.badOption.empty()) return UsageError(kVerb, ("unknown option " + args.badOption).c_str());
-  if (args.operands.size() != 4) {
-    return UsageError(kVerb, "migrate expects OLD_PACKAGE NEW_PACKAGE DICTIONARY OUT.txt");
-  }
-  const std::string& oldPackage = args.operands[0];
-  const std::string& newPackage = args.operands[1];
-  const std::string& path = args.operands[2];
-  const std::string& out = args.operands[3];
+int RunDictMigrate(const Args& args) {
+  const std::string oldPackage = args.Operand("OLD_PACKAGE");
+  const std::string newPackage = args.Operand("NEW_PACKAGE");
+  const std::string path = args.Operand("DICTIONARY");
+  const std::string out = args.Operand("OUT.txt");
   if (PathExists(out)) return FailExisting(kVerb, out);
   int status = kExitFailure;
   {
@@ -88,6 +81,19 @@ int RunDictMigrateVerb(int argc, char** argv) {
                     out.c_str()));
   return kExitSuccess;
 }
+
+}  // namespace
+
+const Form kDictMigrateForm = {
+    "migrate",
+    {},
+    {},
+    {{"OLD_PACKAGE"}, {"NEW_PACKAGE"}, {"DICTIONARY"}, {"OUT.txt"}},
+    "    migrate: carry DICTIONARY, made for OLD_PACKAGE, to the game's new version\n"
+    "    NEW_PACKAGE: each record goes to the subtitle with the same text and time,\n"
+    "    else the one subtitle with the same text; writes the new file OUT.txt and\n"
+    "    lists what was carried by text only and what was left behind.\n",
+    RunDictMigrate};
 
 }  // namespace cli
 }  // namespace vemtra

@@ -1,8 +1,8 @@
 // Text helpers of the rpkgpatch verbs: code page 936 texts
 // (dictionary contents, subtitle texts) shown in the terminal or carried in
 // JSON as UTF-8.
-#ifndef VEMTRA_CLI_TERMINALTEXT_H_
-#define VEMTRA_CLI_TERMINALTEXT_H_
+#ifndef VEMTRA_CLI_RENDER_TERMINALTEXT_H_
+#define VEMTRA_CLI_RENDER_TERMINALTEXT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -42,4 +42,4 @@ std::string OneLine(std::string_view text, size_t maxBytes);
 }  // namespace cli
 }  // namespace vemtra
 
-#endif  // VEMTRA_CLI_TERMINALTEXT_H_
+#endif  // VEMTRA_CLI_RENDER_TERMINALTEXT_H_
