@@ -30,8 +30,10 @@ int RunDictMigrate(const Args& args) {
   const std::string newPackage = args.Operand("NEW_PACKAGE");
   const std::string path = args.Operand("DICTIONARY");
   const std::string out = args.Operand("OUT.txt");
-  if (PathExists(out)) return FailExisting(kVerb, out);
   int status = kExitFailure;
+  if (!CheckNotSwapped(args, {"OLD_PACKAGE", "NEW_PACKAGE"}, {"DICTIONARY", "OUT.txt"}, &status)) {
+    return status;
+  }
   {
     TBCStringDict loaded;
     if (!LoadTranslations(kVerb, path, loaded, &status)) return status;
@@ -50,6 +52,7 @@ int RunDictMigrate(const Args& args) {
   SubtitleCatalog oldCatalog, newCatalog;
   if (!ReadPackageCatalog(kVerb, oldPackage, &oldCatalog, &status)) return status;
   if (!ReadPackageCatalog(kVerb, newPackage, &newCatalog, &status)) return status;
+  if (PathExists(out)) return FailExisting(kVerb, out);
 
   const DictMigration migration = MigrateDictionary(dict, oldCatalog, newCatalog);
   const DictLines lines(dict);

@@ -55,6 +55,9 @@ int RunSubtitleExport(const Args& args) {
   }
   SubtitleCatalog catalog;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
+  if (!dictionary.empty() && dict.entryCount > 0 && RecordsOfCatalog(dict, catalog) == 0) {
+    NoteDictionaryOfAnotherVersion(dictionary, package);
+  }
   const SubtitleExport exported = ExportSubtitles(
       catalog, dictionary.empty() ? nullptr : &dict, format, bilingual);
   if (exported.files.empty()) {
@@ -62,30 +65,42 @@ int RunSubtitleExport(const Args& args) {
                               CountOf(catalog.movies, "movie", "movies").c_str()));
   }
 
-  // Nothing is written unless every file can be new.
+  // Nothing is written unless every file can be new (or, with --force,
+  // replaced: a folder of the same name never is).
+  const bool force = args.Has("--force");
   std::vector<std::string> taken;
   for (const ExportedFile& file : exported.files) {
     const std::string path = JoinPath(dir, file.name);
-    if (PathExists(path)) taken.push_back(file.name);
+    if (PathExists(path) && (!force || IsDirectory(path))) taken.push_back(file.name);
   }
   if (!taken.empty()) {
     std::string names;
     for (size_t i = 0; i < taken.size() && i < 5; ++i) names += (i > 0 ? ", " : "") + taken[i];
     if (taken.size() > 5) names += Format(" and %u more", Count(taken.size() - 5));
-    return Fail(kVerb, dir + ": already holds " + names + "; nothing was written");
+    return Fail(kVerb, dir + ": already holds " + names + "; nothing was written" +
+                           (force ? "" : " (--force replaces such files)"));
   }
   if (!CreateDirectories(dir)) return Fail(kVerb, dir + ": cannot create the directory");
 
-  // A failed write takes the files of this export with it; no other file
-  // is touched.
+  // Every file is written whole first, a replacement under a name of its
+  // own; a failed write takes the files of this export with it and leaves
+  // the old ones. Only then do the replacements move over the old files,
+  // each in one step.
   std::vector<std::string> written;
+  std::vector<std::pair<std::string, std::string>> replacements;  // written, final path
   for (const ExportedFile& file : exported.files) {
     const std::string path = JoinPath(dir, file.name);
-    if (!WriteNewFile(path, file.content)) {
+    const bool replace = force && PathExists(path);
+    const std::string target = replace ? ReplacementFilePath(path) : path;
+    if (!WriteNewFile(target, file.content)) {
       for (const std::string& done : written) DeleteFileA(done.c_str());
-      return Fail(kVerb, path + ": could not be written; nothing was left in " + dir);
+      return Fail(kVerb, path + ": could not be written; nothing was changed in " + dir);
     }
-    written.push_back(path);
+    written.push_back(target);
+    if (replace) replacements.emplace_back(target, path);
+  }
+  for (const auto& r : replacements) {
+    if (!ReplaceFileWith(r.first, r.second)) return Fail(kVerb, r.second + ": could not be replaced");
   }
   for (const ExportNote& note : exported.notes) {
     PrintPlain(Format("%s: subtitle %u (%s): %s\n", note.file.c_str(), note.counter,
@@ -130,7 +145,7 @@ int RunSubtitleImport(const Args& args) {
   const SubtitleImport imported = ImportSubtitleFiles(files, catalog, args.Has("--bilingual"));
   Findings findings;
   for (const SubtitleImportFinding& f : imported.findings) {
-    findings.Print(JoinPath(dir, f.file), f.line, f.what, f.error);
+    findings.Print(f.file.empty() ? dir : JoinPath(dir, f.file), f.line, f.what, f.error);
   }
   if (findings.errors() > 0) return findings.FailNotWritten(kVerb, out);
   if (imported.files == 0) return Fail(kVerb, dir + ": no subtitle file to import");
@@ -153,6 +168,7 @@ const Form kSubtitleFilesForm = {
     {
         {"--format", "srt|vtt|ass", "the subtitle format of the files", kRequired},
         {"--bilingual", nullptr, "show the current text beside the translation"},
+        {"--force", nullptr, "replace files of the same names in DIR"},
     },
     {},
     {{"PACKAGE"}, {"DIR"}, {"DICTIONARY", kOptional | kNoneDash}},

@@ -51,9 +51,9 @@ void AddTemplateRecord(void* context, const SubtitleChunk& chunk) {
 int RunSubtitleTemplate(const Args& args) {
   const std::string package = args.Operand("PACKAGE");
   const std::string out = args.Operand("OUT.txt");
-  if (PathExists(out)) {
-    return FailExisting("subtitles", out);
-  }
+  const bool force = args.Has("--force");
+  int status = kExitFailure;
+  if (!CheckNotSwapped(args, {"PACKAGE"}, {"OUT.txt"}, &status)) return status;
 
   PackageIndex index;
   PatchFailure failure = ReadPackageHeader(package.c_str(), index);
@@ -84,13 +84,18 @@ int RunSubtitleTemplate(const Args& args) {
     return Fail("subtitles", Format("%s: no subtitle chunk to translate (%s)",
                                     package.c_str(), CountOf(movies, "movie", "movies").c_str()));
   }
+  if (!CheckOutputFile("subtitles", out, force, &status)) return status;
 
-  const int32_t written = builder.dict.SaveToTXTFileA(out.c_str());
-  const uint64_t size = FileRegionRead(out.c_str(), 0, 0, nullptr);
+  // A file that is there is replaced only once the new one is complete.
+  const bool replace = force && PathExists(out);
+  const std::string target = replace ? ReplacementFilePath(out) : out;
+  const int32_t written = builder.dict.SaveToTXTFileA(target.c_str());
+  const uint64_t size = FileRegionRead(target.c_str(), 0, 0, nullptr);
   if (written <= 0 || size != static_cast<uint64_t>(written)) {
-    DeleteFileA(out.c_str());
+    DeleteFileA(target.c_str());
     return Fail("subtitles", out + ": could not be written");
   }
+  if (replace && !ReplaceFileWith(target, out)) return Fail("subtitles", out + ": could not be replaced");
   PrintPlain(Format("wrote %s from %s to %s\n",
                     CountOf(builder.chunks, "subtitle record", "subtitle records").c_str(),
                     CountOf(movies, "movie", "movies").c_str(), out.c_str()));
@@ -116,7 +121,7 @@ int RunSubtitleTemplate(const Args& args) {
 
 const Form kSubtitleTemplateForm = {
     nullptr,
-    {},
+    {{"--force", nullptr, "replace OUT.txt when it exists"}},
     {},
     {{"PACKAGE"}, {"OUT.txt"}},
     "    Write a TXT dictionary template to the new file OUT.txt: one record per\n"

@@ -107,7 +107,7 @@ const CommandLineCase kCases[] = {
      2,
      "rpkgpatch patch: OUTPUT given twice (as --output and as the third of four arguments)"},
     {{"po", "export", "a"}, 2, "rpkgpatch po: export expects PACKAGE [DICTIONARY] OUT.po"},
-    {{"po"}, 2, "rpkgpatch po: expected export, import or stats"},
+    {{"po"}, 2, "rpkgpatch po: expected export, import, migrate or stats"},
     {{"dict", "frob"}, 2, "rpkgpatch dict: unknown sub-verb 'frob'"},
     {{"bundle"}, 2, "rpkgpatch bundle: expected create"},
     {{"subtitles", "--bilingual", "a", "b"},

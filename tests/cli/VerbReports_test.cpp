@@ -157,7 +157,9 @@ TEST_F(VerbReportsTest, ExistingOutputIsRefusedPlainly) {
   WriteText(out, "mine");
   const VerbRun run = Run({"po", "export", Ex("pc_rpkg"), out});
   EXPECT_EQ(1, run.status);
-  EXPECT_TRUE(TextContains(run.err, out + ": already exists (choose a new file name)")) << run.err;
+  EXPECT_TRUE(TextContains(run.err, out + ": already exists (choose a new file name, or give --force to "
+                                         "replace it)"))
+      << run.err;
   EXPECT_EQ("mine", ReadText(out));
 }
 
@@ -193,7 +195,7 @@ TEST_F(VerbReportsTest, EachSubVerbHasItsOwnHelp) {
     const char* otherSubVerb;  // must not show
   };
   const Help helps[] = {
-      {{"po", "export", "--help"}, "usage: rpkgpatch po export [--language LL] PACKAGE", "import:"},
+      {{"po", "export", "--help"}, "usage: rpkgpatch po export [--language LL] [--force] PACKAGE", "import:"},
       {{"po", "import", "-h"}, "usage: rpkgpatch po import [--use-fuzzy] PACKAGE IN.po OUT.txt\n",
        "stats:"},
       {{"po", "stats", "--help"}, "usage: rpkgpatch po stats FILE.po\n", "export:"},
