@@ -60,7 +60,7 @@ class Migration {
   void RepeatedAcrossMovies();
   void Changed();
   void LeaveBehind();
-  // Drops the carried ones from rest_.
+  // Drops the placed ones from rest_.
   void Compact();
   bool Agree(const std::vector<const Pending*>& group) const;
 
@@ -70,7 +70,7 @@ class Migration {
   const bool carryChanged_;
   const CatalogChunk* newBase_;
   std::vector<char> taken_;
-  std::vector<char> carried_;  // by record
+  std::vector<char> placed_;  // by record: carried, or left behind with its reason
   std::vector<Pending> pending_;  // key order
   std::vector<const Pending*> rest_;  // not carried yet, key order
   std::map<std::string_view, Chunks> newByText_;
@@ -84,7 +84,7 @@ Migration::Migration(const std::vector<MigrationRecord>& records, const Subtitle
                      const SubtitleCatalog& newPackage, bool carryChanged)
     : records_(records), old_(oldPackage), new_(newPackage), carryChanged_(carryChanged),
       newBase_(newPackage.chunks.data()), taken_(newPackage.chunks.size(), 0),
-      carried_(records.size(), 0) {
+      placed_(records.size(), 0) {
   // Catalogs are in key order: entry, then chunk order within it.
   for (const CatalogChunk& c : new_.chunks) {
     newByText_[c.text].push_back(&c);
@@ -120,7 +120,7 @@ Migration::Migration(const std::vector<MigrationRecord>& records, const Subtitle
 
 void Migration::Carry(const Pending& p, const CatalogChunk* target, CarryKind kind) {
   taken_[static_cast<size_t>(target - newBase_)] = 1;
-  carried_[p.record] = 1;
+  placed_[p.record] = 1;
   const bool review = kind != CarryKind::kExact;
   result_.carried.push_back(CarriedRecord{p.record, p.key, p.old, target, review, kind});
   switch (kind) {
@@ -133,7 +133,7 @@ void Migration::Carry(const Pending& p, const CatalogChunk* target, CarryKind ki
 
 void Migration::Compact() {
   rest_.erase(std::remove_if(rest_.begin(), rest_.end(),
-                             [this](const Pending* p) { return carried_[p->record] != 0; }),
+                             [this](const Pending* p) { return placed_[p->record] != 0; }),
               rest_.end());
 }
 
@@ -263,7 +263,7 @@ void Migration::Changed() {
         Carry(*p, c, CarryKind::kChanged);
       } else {
         taken_[static_cast<size_t>(c - newBase_)] = 1;
-        carried_[p->record] = 1;
+        placed_[p->record] = 1;
         result_.leftBehind.push_back(
             {p->record, p->key, "its subtitle's text changed in the new package (now " + c->key + ")"});
       }

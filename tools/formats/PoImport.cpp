@@ -51,6 +51,7 @@ PoEntrySubtitle FindPoEntrySubtitle(const PoMessage& m, const SubtitleCatalog& c
     if (found.chunk != nullptr) {
       found.source = PoKeySource::kContext;
     } else {
+      found.unknownKey = true;
       found.why = "no such subtitle";
     }
     return found;
@@ -113,7 +114,7 @@ void Importer::Entry(const PoMessage& m) {
   const PoEntrySubtitle found = FindPoEntrySubtitle(m, catalog_);
   const CatalogChunk* chunk = found.chunk;
   if (chunk == nullptr) {
-    ++(found.why == "no such subtitle" ? out_.orphans : out_.lostKeys);
+    ++(found.unknownKey ? out_.orphans : out_.lostKeys);
     Warn(m.line, found.why);
     return;
   }

@@ -72,7 +72,8 @@ struct PoEntrySubtitle {
   const CatalogChunk* chunk = nullptr;
   PoKeySource source = PoKeySource::kNone;
   std::string reference;  // the reference it was found by (kReference)
-  std::string why;        // kNone: the finding to report (UTF-8)
+  bool unknownKey = false;  // kNone: msgctxt is a key the package does not have
+  std::string why;          // kNone: the finding to report (UTF-8)
 };
 
 PoEntrySubtitle FindPoEntrySubtitle(const PoMessage& m, const SubtitleCatalog& catalog);

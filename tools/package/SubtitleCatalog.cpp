@@ -92,10 +92,18 @@ bool IsStaleRecord(std::string_view remark, std::string_view current, bool cut, 
 }
 
 std::string StaleRecordMessage(std::string_view oldSource, std::string_view current) {
+  // Each text on one line, and not beyond a line's worth of it.
+  constexpr size_t kShownBytes = 200;
   auto shown = [](std::string_view cp936) {
     std::string out = "\"";
-    for (char c : Cp936ToTranslatorText(cp936).utf8) {
+    const std::string utf8 = Cp936ToTranslatorText(cp936).utf8;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+      const char c = utf8[i];
       const unsigned char b = static_cast<unsigned char>(c);
+      if (i >= kShownBytes && (b & 0xC0) != 0x80) {
+        out += "...";
+        break;
+      }
       if (c == '\n') {
         out += "\\n";
       } else if (b < 0x20 || b == 0x7F) {
