@@ -10,7 +10,15 @@ namespace vemtra {
 namespace cli {
 
 bool CheckNotSwapped(const Args& args, const std::vector<const char*>& packages,
-                     const std::vector<const char*>& others, int* status) {
+                     const std::vector<const char*>& others, int* status,
+                     const std::vector<const char*>& textOutputs) {
+  for (const char* name : textOutputs) {
+    const std::string path = args.Operand(name);
+    if (!path.empty() && NamedLikePoFile(path) && PathExists(path)) {
+      *status = args.UsageError("arguments swapped? " + path + " is a PO file, where " + name + " belongs");
+      return false;
+    }
+  }
   for (const char* name : others) {
     const std::string path = args.Operand(name);
     if (!path.empty() && BeginsLikePackage(path)) {

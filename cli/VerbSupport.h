@@ -33,11 +33,14 @@ bool LoadTranslations(const char* verbName, const std::string& path, TBCStringDi
                       int* status);
 
 // Refuses operands that look swapped: a package (a file beginning with
-// "GKPR") given as one of others (PO files, outputs), or a file named like
-// a PO file given as one of packages. Returns false with *status set to the
-// usage status ("arguments swapped? ..." and the form's usage).
+// "GKPR") given as one of others (PO files, outputs), a file named like a PO
+// file given as one of packages, or an existing file named like a PO file
+// given as one of textOutputs (a TXT dictionary to write). Returns false
+// with *status set to the usage status ("arguments swapped? ..." and the
+// form's usage).
 bool CheckNotSwapped(const Args& args, const std::vector<const char*>& packages,
-                     const std::vector<const char*>& others, int* status);
+                     const std::vector<const char*>& others, int* status,
+                     const std::vector<const char*>& textOutputs = {});
 
 // Whether the output file out may be written: it must not exist, unless
 // replace (--force) is given and it is a file. Prints why not and returns

@@ -31,7 +31,8 @@ int RunDictMigrate(const Args& args) {
   const std::string path = args.Operand("DICTIONARY");
   const std::string out = args.Operand("OUT.txt");
   int status = kExitFailure;
-  if (!CheckNotSwapped(args, {"OLD_PACKAGE", "NEW_PACKAGE"}, {"DICTIONARY", "OUT.txt"}, &status)) {
+  if (!CheckNotSwapped(args, {"OLD_PACKAGE", "NEW_PACKAGE"}, {"DICTIONARY", "OUT.txt"}, &status,
+                       {"OUT.txt"})) {
     return status;
   }
   {

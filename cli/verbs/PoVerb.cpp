@@ -155,7 +155,7 @@ int RunPoImport(const Args& args) {
   const bool useFuzzy = args.Has("--use-fuzzy");
 
   int status = kExitFailure;
-  if (!CheckNotSwapped(args, {"PACKAGE"}, {"IN.po", "OUT.txt"}, &status)) return status;
+  if (!CheckNotSwapped(args, {"PACKAGE"}, {"IN.po", "OUT.txt"}, &status, {"OUT.txt"})) return status;
   SubtitleCatalog catalog;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
   PoCatalog po;

@@ -124,7 +124,8 @@ int RunSubtitleImport(const Args& args) {
   const std::string package = args.Operand("PACKAGE");
   const std::string dir = args.Operand("DIR");
   const std::string out = args.Operand("OUT.txt");
-  if (PathExists(out)) return FailExisting(kVerb, out);
+  int status = kExitFailure;
+  if (!CheckNotSwapped(args, {"PACKAGE"}, {"OUT.txt"}, &status, {"OUT.txt"})) return status;
 
   bool listed = false;
   const std::vector<std::string> names = ListDirectory(dir, &listed);
@@ -139,8 +140,8 @@ int RunSubtitleImport(const Args& args) {
     files.push_back(std::move(file));
   }
   SubtitleCatalog catalog;
-  int status = kExitFailure;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
+  if (PathExists(out)) return FailExisting(kVerb, out);
 
   const SubtitleImport imported = ImportSubtitleFiles(files, catalog, args.Has("--bilingual"));
   Findings findings;

@@ -179,6 +179,8 @@ TEST_F(VerbReportsTest, InputsAreReadBeforeTheOutputAndSwappedArgumentsAreTold) 
        "usage: rpkgpatch po export"},
       {{"po", "import", po, Ex("pc_rpkg"), File("out.txt")}, 2,
        "arguments swapped? " + ShownPath(Ex("pc_rpkg")) + " is a package, where IN.po belongs"},
+      {{"po", "import", Ex("pc_rpkg"), Ex("dictionary.txt"), po}, 2,
+       "arguments swapped? " + ShownPath(po) + " is a PO file, where OUT.txt belongs"},
       {{"po", "import", File("missing.pc_rpkg"), po, Ex("dictionary.txt")}, 1,
        ShownPath(File("missing.pc_rpkg")) + ": no such file"},
       {{"po", "import", Ex("pc_rpkg"), File("missing.po"), Ex("dictionary.txt")}, 1,
