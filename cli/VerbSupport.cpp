@@ -15,21 +15,24 @@ bool CheckNotSwapped(const Args& args, const std::vector<const char*>& packages,
   for (const char* name : textOutputs) {
     const std::string path = args.Operand(name);
     if (!path.empty() && NamedLikePoFile(path) && PathExists(path)) {
-      *status = args.UsageError("arguments swapped? " + path + " is a PO file, where " + name + " belongs");
+      *status = args.UsageError("arguments swapped? " + path + " is a PO file, where " + name +
+                                " belongs");
       return false;
     }
   }
   for (const char* name : others) {
     const std::string path = args.Operand(name);
     if (!path.empty() && BeginsLikePackage(path)) {
-      *status = args.UsageError("arguments swapped? " + path + " is a package, where " + name + " belongs");
+      *status = args.UsageError("arguments swapped? " + path + " is a package, where " + name +
+                                " belongs");
       return false;
     }
   }
   for (const char* name : packages) {
     const std::string path = args.Operand(name);
     if (!path.empty() && NamedLikePoFile(path) && !BeginsLikePackage(path)) {
-      *status = args.UsageError("arguments swapped? " + path + " is a PO file, where " + name + " belongs");
+      *status = args.UsageError("arguments swapped? " + path + " is a PO file, where " + name +
+                                " belongs");
       return false;
     }
   }
@@ -43,7 +46,8 @@ bool CheckOutputFile(const char* verbName, const std::string& out, bool replace,
     return false;
   }
   if (replace) return true;
-  *status = Fail(verbName, out + ": already exists (choose a new file name, or give --force to replace it)");
+  *status = Fail(verbName,
+                 out + ": already exists (choose a new file name, or give --force to replace it)");
   return false;
 }
 
@@ -65,7 +69,8 @@ void NoteDictionaryOfAnotherVersion(const std::string& dictionary, const std::st
   std::fprintf(stderr,
                "%s: warning: no record of %s is a subtitle of %s: made for another version of the "
                "game? 'rpkgpatch dict migrate OLD_PACKAGE %s %s OUT.txt' carries it over\n",
-               kProgramName, dictionary.c_str(), package.c_str(), package.c_str(), dictionary.c_str());
+               kProgramName, dictionary.c_str(), package.c_str(), package.c_str(),
+               dictionary.c_str());
 }
 
 bool ReadPackageCatalog(const char* verbName, const std::string& package, SubtitleCatalog* catalog,

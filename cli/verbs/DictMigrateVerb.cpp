@@ -61,7 +61,8 @@ int RunDictMigrate(const Args& args) {
   for (const CarriedRecord& carried : migration.carried) {
     const DictEntry& entry = dict.entries[carried.record];
     const std::string remark = TranslatedRecordRemark(
-        *carried.newChunk, carried.byTextOnly ? "carried by its text only from " + carried.oldKey : "");
+        *carried.newChunk,
+        carried.byTextOnly ? "carried by its text only from " + carried.oldKey : "");
     records.push_back(
         DictionaryRecord{carried.newChunk->key, std::string(entry.chi, entry.chiLen), remark});
   }

@@ -128,10 +128,11 @@ int RunPoExport(const Args& args) {
     NoteDictionaryOfAnotherVersion(dictionary, package);
   }
   if (exported.stale > 0) {
-    PrintPlain(Format("note: %s of a line that changed since (the record's remark names another "
-                      "source); %s fuzzy, with the old source as #| msgid\n",
-                      CountOf(exported.stale, "translation is", "translations are").c_str(),
-                      exported.stale == 1 ? "it is" : "they are"));
+    PrintPlain(
+        Format("note: %s of a line that changed since (the record's remark names another "
+               "source); %s fuzzy, with the old source as #| msgid\n",
+               CountOf(exported.stale, "translation is", "translations are").c_str(),
+               exported.stale == 1 ? "it is" : "they are"));
   }
   if (exported.invalidSources > 0) {
     PrintPlain(Format("note: %s not valid code page 936; %s bytes are in a comment, and a copy "
@@ -155,7 +156,8 @@ int RunPoImport(const Args& args) {
   const bool useFuzzy = args.Has("--use-fuzzy");
 
   int status = kExitFailure;
-  if (!CheckNotSwapped(args, {"PACKAGE"}, {"IN.po", "OUT.txt"}, &status, {"OUT.txt"})) return status;
+  if (!CheckNotSwapped(args, {"PACKAGE"}, {"IN.po", "OUT.txt"}, &status, {"OUT.txt"}))
+    return status;
   SubtitleCatalog catalog;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
   PoCatalog po;
@@ -168,10 +170,12 @@ int RunPoImport(const Args& args) {
   Findings findings;
   for (const PoImportFinding& f : imported.findings) findings.Print(in, f.line, f.what, f.error);
   if (imported.entries > 0 && imported.orphans == imported.entries) {
-    findings.Print(in, 0, "no entry is a subtitle of " + HostTextToUtf8(package) +
-                              ": made for another version of the game? 'rpkgpatch po migrate "
-                              "OLD_PACKAGE " + HostTextToUtf8(package) + " " + HostTextToUtf8(in) +
-                              " OUT.po' carries it over",
+    findings.Print(in, 0,
+                   "no entry is a subtitle of " + HostTextToUtf8(package) +
+                       ": made for another version of the game? 'rpkgpatch po migrate "
+                       "OLD_PACKAGE " +
+                       HostTextToUtf8(package) + " " + HostTextToUtf8(in) +
+                       " OUT.po' carries it over",
                    false);
   }
   if (findings.errors() > 0) return findings.FailNotWritten(kVerb, out);
@@ -197,7 +201,8 @@ int RunPoMigrate(const Args& args) {
   const bool force = args.Has("--force");
 
   int status = kExitFailure;
-  if (!CheckNotSwapped(args, {"OLD_PACKAGE", "NEW_PACKAGE"}, {"IN.po", "OUT.po"}, &status)) return status;
+  if (!CheckNotSwapped(args, {"OLD_PACKAGE", "NEW_PACKAGE"}, {"IN.po", "OUT.po"}, &status))
+    return status;
   SubtitleCatalog oldCatalog, newCatalog;
   if (!ReadPackageCatalog(kVerb, oldPackage, &oldCatalog, &status)) return status;
   if (!ReadPackageCatalog(kVerb, newPackage, &newCatalog, &status)) return status;
@@ -208,7 +213,8 @@ int RunPoMigrate(const Args& args) {
   PoExportOptions options;
   options.packageName = LeafName(newPackage);
   const PoMessage* header = po.Header();
-  const std::string language = header != nullptr ? PoHeaderField(header->str, "Language") : std::string();
+  const std::string language =
+      header != nullptr ? PoHeaderField(header->str, "Language") : std::string();
   options.language = IsLanguageTag(language) ? language : kDefaultPoLanguage;
   options.date = PoDateNow();
   const PoMigration migrated = MigratePo(po, oldCatalog, newCatalog, options);
@@ -217,14 +223,15 @@ int RunPoMigrate(const Args& args) {
   if (!WriteFileReplacing(out, WritePoFile(migrated.po), force)) {
     return Fail(kVerb, out + ": could not be written");
   }
-  PrintPlain(Format("wrote %s to %s: %u translated and carried exactly, %u carried as fuzzy (moved, "
-                    "re-timed or repeated: review them), %u changed lines with their old translation "
-                    "as a fuzzy suggestion, %u obsolete%s\n",
-                    CountOf(migrated.entries, "entry", "entries").c_str(), out.c_str(), migrated.exact,
-                    migrated.fuzzy, migrated.changed, migrated.obsolete,
-                    migrated.recovered > 0
-                        ? Format("; %u keys recovered from references", migrated.recovered).c_str()
-                        : ""));
+  PrintPlain(
+      Format("wrote %s to %s: %u translated and carried exactly, %u carried as fuzzy (moved, "
+             "re-timed or repeated: review them), %u changed lines with their old translation "
+             "as a fuzzy suggestion, %u obsolete%s\n",
+             CountOf(migrated.entries, "entry", "entries").c_str(), out.c_str(), migrated.exact,
+             migrated.fuzzy, migrated.changed, migrated.obsolete,
+             migrated.recovered > 0
+                 ? Format("; %u keys recovered from references", migrated.recovered).c_str()
+                 : ""));
   return kExitSuccess;
 }
 

@@ -100,7 +100,8 @@ int RunSubtitleExport(const Args& args) {
     if (replace) replacements.emplace_back(target, path);
   }
   for (const auto& r : replacements) {
-    if (!ReplaceFileWith(r.first, r.second)) return Fail(kVerb, r.second + ": could not be replaced");
+    if (!ReplaceFileWith(r.first, r.second))
+      return Fail(kVerb, r.second + ": could not be replaced");
   }
   for (const ExportNote& note : exported.notes) {
     PrintPlain(Format("%s: subtitle %u (%s): %s\n", note.file.c_str(), note.counter,

@@ -95,7 +95,8 @@ int RunSubtitleTemplate(const Args& args) {
     DeleteFileA(target.c_str());
     return Fail("subtitles", out + ": could not be written");
   }
-  if (replace && !ReplaceFileWith(target, out)) return Fail("subtitles", out + ": could not be replaced");
+  if (replace && !ReplaceFileWith(target, out))
+    return Fail("subtitles", out + ": could not be replaced");
   PrintPlain(Format("wrote %s from %s to %s\n",
                     CountOf(builder.chunks, "subtitle record", "subtitle records").c_str(),
                     CountOf(movies, "movie", "movies").c_str(), out.c_str()));

@@ -277,8 +277,9 @@ TEST_F(DictVerbTest, SavedFileWithoutItsEndMarkerIsTruncated) {
   WriteText(cut, text.substr(0, text.find("\r\n\r\n\r\ndravn_res_All_End")));
   const VerbRun run = Run({"dict", "check", cut});
   EXPECT_EQ(1, run.status) << run.out;
-  EXPECT_TRUE(TextContains(run.out, ShownPath(cut) + ":14: the file ends without dravn_res_All_End, which "
-                                    "every saved dictionary ends with: a truncated copy or download?"))
+  EXPECT_TRUE(TextContains(
+      run.out, ShownPath(cut) + ":14: the file ends without dravn_res_All_End, which "
+                                "every saved dictionary ends with: a truncated copy or download?"))
       << run.out;
   const nlohmann::json json = nlohmann::json::parse(Run({"dict", "check", "--json", cut}).out);
   EXPECT_EQ("truncated", json.at("lines").at(0).at("kind"));

@@ -49,7 +49,8 @@ class PoMigrateVerbTest : public testing::Test {
     b2_ = Movie({{2500, "Run!"}, {4500, "Yes."}, {6500, "Sure."}, {8500, "Yes."}}, &b2Subs_);
     PackageBuilder v1, v2;
     for (const Bytes& b : {Pattern(30, 1), a1_, Pattern(30, 2), b1_}) v1.AddSubFile(b);
-    for (const Bytes& b : {Pattern(30, 1), Pattern(40, 3), Pattern(40, 4), a2_, Pattern(30, 2), b2_}) {
+    for (const Bytes& b :
+         {Pattern(30, 1), Pattern(40, 3), Pattern(40, 4), a2_, Pattern(30, 2), b2_}) {
       v2.AddSubFile(b);
     }
     v1_ = tmp_.File("v1.pc_rpkg");
@@ -77,8 +78,11 @@ class PoMigrateVerbTest : public testing::Test {
     PoCatalog catalog;
     std::vector<PoProblem> errors;
     EXPECT_TRUE(ReadPoFile(ReadText(po), &catalog, &errors));
-    const std::map<std::string, std::string> translations = {
-        {"Hello.", "Hallo."}, {"Bye.", "Tschuess."}, {"Go.", "Los."}, {"Run!", "Lauf!"}, {"Yes.", "Ja."}};
+    const std::map<std::string, std::string> translations = {{"Hello.", "Hallo."},
+                                                             {"Bye.", "Tschuess."},
+                                                             {"Go.", "Los."},
+                                                             {"Run!", "Lauf!"},
+                                                             {"Yes.", "Ja."}};
     for (PoMessage& m : catalog.messages) {
       const auto t = translations.find(m.id);
       if (t != translations.end()) m.str = t->second;
@@ -105,8 +109,9 @@ TEST_F(PoMigrateVerbTest, CarriesTranslationsAndReviewStateThroughAnUpdate) {
   EXPECT_TRUE(TextContains(run.out, "wrote 6 entries to " + ShownPath(out) +
                                         ": 1 translated and carried exactly, 3 carried as fuzzy"))
       << run.out;
-  EXPECT_TRUE(TextContains(run.err, "no place in the new package (its subtitle's text is not in the new "
-                                    "package); kept as an obsolete entry"))
+  EXPECT_TRUE(TextContains(run.err,
+                           "no place in the new package (its subtitle's text is not in the new "
+                           "package); kept as an obsolete entry"))
       << run.err;
 
   PoCatalog po;
@@ -120,12 +125,11 @@ TEST_F(PoMigrateVerbTest, CarriesTranslationsAndReviewStateThroughAnUpdate) {
     std::string previousId;  // empty: none
   };
   const std::vector<Expected> expected = {
-      {NewKey(3, 0), "Hello.", "Hallo.", false, ""},  // moved by the inserted sub-files only
+      {NewKey(3, 0), "Hello.", "Hallo.", false, ""},   // moved by the inserted sub-files only
       {NewKey(3, 1), "Go now.", "Los.", true, "Go."},  // changed
       {NewKey(5, 0), "Run!", "Lauf!", true, "Run!"},   // re-timed
       {NewKey(5, 1), "Yes.", "Ja.", true, "Yes."},     // repeated, re-timed
-      {NewKey(5, 2), "Sure.", "", false, ""},
-      {NewKey(5, 3), "Yes.", "Ja.", true, "Yes."},
+      {NewKey(5, 2), "Sure.", "", false, ""},         {NewKey(5, 3), "Yes.", "Ja.", true, "Yes."},
   };
   for (const Expected& e : expected) {
     ASSERT_NE(nullptr, byKey[e.key]) << e.id;
@@ -138,7 +142,8 @@ TEST_F(PoMigrateVerbTest, CarriesTranslationsAndReviewStateThroughAnUpdate) {
       EXPECT_EQ(e.previousId, m.previousId) << e.id;
     }
   }
-  EXPECT_EQ(std::vector<std::string>{"checked by the team"}, byKey[NewKey(3, 0)]->translatorComments);
+  EXPECT_EQ(std::vector<std::string>{"checked by the team"},
+            byKey[NewKey(3, 0)]->translatorComments);
   ASSERT_EQ(1u, po.obsoleteMessages.size());
   EXPECT_EQ(OldKey(1, 1), po.obsoleteMessages[0].context);
   EXPECT_EQ("Tschuess.", po.obsoleteMessages[0].str);
@@ -146,8 +151,8 @@ TEST_F(PoMigrateVerbTest, CarriesTranslationsAndReviewStateThroughAnUpdate) {
   EXPECT_EQ("v2.pc_rpkg", PoHeaderField(po.messages[0].str, "Project-Id-Version"));
 
   // gettext accepts it and counts it as po stats does.
-  const ProgramRun check =
-      RunProgram(tmp_, {"env", "LC_ALL=C.UTF-8", "msgfmt", "--check", "--statistics", "-o", "/dev/null", out});
+  const ProgramRun check = RunProgram(
+      tmp_, {"env", "LC_ALL=C.UTF-8", "msgfmt", "--check", "--statistics", "-o", "/dev/null", out});
   EXPECT_EQ(0, check.status) << check.err;
   const VerbRun stats = Run({"po", "stats", out});
   EXPECT_EQ("1 translated message, 4 fuzzy translations, 1 untranslated message.\n", stats.out);
@@ -166,12 +171,15 @@ TEST_F(PoMigrateVerbTest, DictMigrateLeavesNoRepeatedLineBehind) {
   const std::string out = tmp_.File("v2.txt");
   const VerbRun run = Run({"dict", "migrate", v1_, v2_, dictionary, out});
   ASSERT_EQ(0, run.status) << run.out << run.err;
-  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{
-                {NewKey(3, 0), "Hallo."}, {NewKey(5, 0), "Lauf!"}, {NewKey(5, 1), "Ja."}, {NewKey(5, 3), "Ja."}}),
+  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{NewKey(3, 0), "Hallo."},
+                                                              {NewKey(5, 0), "Lauf!"},
+                                                              {NewKey(5, 1), "Ja."},
+                                                              {NewKey(5, 3), "Ja."}}),
             DictionaryRecords(out));
   EXPECT_TRUE(TextContains(run.out, "left behind: 2\n")) << run.out;
-  EXPECT_TRUE(TextContains(run.out, OldKey(1, 2) + ": its subtitle's text changed in the new package (now " +
-                                        NewKey(3, 1) + ")"))
+  EXPECT_TRUE(TextContains(
+      run.out,
+      OldKey(1, 2) + ": its subtitle's text changed in the new package (now " + NewKey(3, 1) + ")"))
       << run.out;
   EXPECT_FALSE(TextContains(run.out, "which is which is unclear")) << run.out;
 }
@@ -182,13 +190,15 @@ TEST_F(PoMigrateVerbTest, RefusesSwappedArgumentsAndReplacesOnlyWithForce) {
   WriteText(out, "mine");
   const VerbRun taken = Run({"po", "migrate", v1_, v2_, in, out});
   EXPECT_EQ(1, taken.status);
-  EXPECT_TRUE(TextContains(taken.err, "already exists (choose a new file name, or give --force")) << taken.err;
+  EXPECT_TRUE(TextContains(taken.err, "already exists (choose a new file name, or give --force"))
+      << taken.err;
   EXPECT_EQ("mine", ReadText(out));
 
   const VerbRun swapped = Run({"po", "migrate", v1_, in, v2_, out});
   EXPECT_EQ(2, swapped.status);
-  EXPECT_TRUE(TextContains(swapped.err, "arguments swapped? " + ShownPath(v2_) + " is a package, where "
-                                        "IN.po belongs\nusage: rpkgpatch po migrate"))
+  EXPECT_TRUE(TextContains(swapped.err, "arguments swapped? " + ShownPath(v2_) +
+                                            " is a package, where "
+                                            "IN.po belongs\nusage: rpkgpatch po migrate"))
       << swapped.err;
   EXPECT_EQ("mine", ReadText(out));
 

@@ -88,7 +88,8 @@ TEST_F(ReadingChecksTest, PlanWarnsWithoutChangingItsVerdict) {
 
 TEST_F(ReadingChecksTest, RefusesBadLimits) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"dict", "check", dictionary_, "--package", package_, "--max-cps", "-1"},
+       {std::vector<std::string>{"dict", "check", dictionary_, "--package", package_, "--max-cps",
+                                 "-1"},
         {"dict", "check", dictionary_, "--package", package_, "--max-line", "1.5"},
         {"dict", "check", dictionary_, "--max-line", "10"},
         {"plan", package_, "-", dictionary_, "--min-duration"}}) {
@@ -112,10 +113,13 @@ TEST_F(ReadingChecksTest, StaleTranslationsAreWarnedOfEverywhere) {
   // The record of "First." was made when the line read "Frist." (its
   // remark says so, as po import and subtitles import write it).
   const std::string stale = tmp_.File("stale.txt");
-  WriteText(stale, TxtRecords({{keys_[0], "Erst.", "entry 1, subtitle 0; time 00:00:01.000 --> "
-                                                   "00:00:01.900; source: Frist."},
-                               {keys_[1], "Zweit.", "entry 1, subtitle 1; time x; source: Second."}}));
-  const std::string message = keys_[0] + ": translated for another text: the record's remark has the "
+  WriteText(stale,
+            TxtRecords({{keys_[0], "Erst.",
+                         "entry 1, subtitle 0; time 00:00:01.000 --> "
+                         "00:00:01.900; source: Frist."},
+                        {keys_[1], "Zweit.", "entry 1, subtitle 1; time x; source: Second."}}));
+  const std::string message = keys_[0] +
+                              ": translated for another text: the record's remark has the "
                               "source \"Frist.\", the line is now \"First.\"";
   const VerbRun plan = Run({"plan", package_, "-", stale});
   EXPECT_EQ(0, plan.status) << plan.out;
@@ -132,12 +136,14 @@ TEST_F(ReadingChecksTest, StaleTranslationsAreWarnedOfEverywhere) {
   EXPECT_TRUE(TextContains(ReadText(po), "#, fuzzy\n#| msgid \"Frist.\"\nmsgctxt \"" + keys_[0] +
                                              "\"\nmsgid \"First.\"\nmsgstr \"Erst.\"\n"))
       << ReadText(po);
-  EXPECT_TRUE(TextContains(ReadText(po), "msgctxt \"" + keys_[1] + "\"\nmsgid \"Second.\"\nmsgstr \"Zweit.\""))
+  EXPECT_TRUE(TextContains(ReadText(po),
+                           "msgctxt \"" + keys_[1] + "\"\nmsgid \"Second.\"\nmsgstr \"Zweit.\""))
       << ReadText(po);
 
   const VerbRun patch = Run({"patch", package_, "-", stale});
   EXPECT_EQ(0, patch.status) << patch.err;
-  EXPECT_TRUE(TextContains(patch.err, "warning: " + ShownPath(stale) + ": " + message)) << patch.err;
+  EXPECT_TRUE(TextContains(patch.err, "warning: " + ShownPath(stale) + ": " + message))
+      << patch.err;
 }
 
 }  // namespace

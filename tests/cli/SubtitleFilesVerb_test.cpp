@@ -306,8 +306,9 @@ TEST_F(SubtitleFilesVerbTest, ImportReadsUtf16AndRefusesCodePage936ByName) {
     ASSERT_EQ(0, std::rename(file.c_str(), utf8.c_str()));
     // UTF-16BE carries no mark of its own: one is put in front.
     const std::string bom = std::string(c.encoding) == "UTF-16BE" ? "printf '\\376\\377'; " : "";
-    const ProgramRun iconv = RunProgram(
-        tmp_, {"sh", "-c", "{ " + bom + "iconv -f UTF-8 -t " + c.encoding + " '" + utf8 + "'; } > '" + file + "'"});
+    const ProgramRun iconv = RunProgram(tmp_, {"sh", "-c",
+                                               "{ " + bom + "iconv -f UTF-8 -t " + c.encoding +
+                                                   " '" + utf8 + "'; } > '" + file + "'"});
     ASSERT_EQ(0, iconv.status) << iconv.err;
     std::remove(utf8.c_str());
     const std::string out = tmp_.File(std::string("enc-") + c.encoding + ".txt");
@@ -318,8 +319,10 @@ TEST_F(SubtitleFilesVerbTest, ImportReadsUtf16AndRefusesCodePage936ByName) {
                 DictionaryRecords(out));
     } else {
       EXPECT_EQ(1, run.status) << c.encoding;
-      EXPECT_TRUE(TextContains(run.err, ShownPath(file) + ShownUtf8(
-                                            ":8: not UTF-8; it looks like code page 936 \xE2\x80\x94 save as UTF-8")))
+      EXPECT_TRUE(TextContains(
+          run.err,
+          ShownPath(file) +
+              ShownUtf8(":8: not UTF-8; it looks like code page 936 \xE2\x80\x94 save as UTF-8")))
           << run.err;
       EXPECT_FALSE(TextContains(run.err, "cannot be written")) << run.err;
       EXPECT_FALSE(FileExists(out));
@@ -336,11 +339,12 @@ TEST_F(SubtitleFilesVerbTest, ImportWarnsOfMarkupTheGameDoesNotShow) {
   };
   const std::string world = kWorldUtf8;
   const std::vector<Case> cases = {
-      {"srt", "Not translated.", "<i>" + world + "</i>", "SubRip tags such as <i> go into the game as text",
-       std::string("<i>") + kWorld936 + "</i>"},
-      {"vtt", "Not translated.", "<i>" + world + "</i>", "WebVTT tags such as <i> were dropped", kWorld936},
-      {"ass", "Not translated.", "{\\i1}" + world + "{\\i0}", "ASS override blocks {...} were dropped",
+      {"srt", "Not translated.", "<i>" + world + "</i>",
+       "SubRip tags such as <i> go into the game as text", std::string("<i>") + kWorld936 + "</i>"},
+      {"vtt", "Not translated.", "<i>" + world + "</i>", "WebVTT tags such as <i> were dropped",
        kWorld936},
+      {"ass", "Not translated.", "{\\i1}" + world + "{\\i0}",
+       "ASS override blocks {...} were dropped", kWorld936},
   };
   for (const Case& c : cases) {
     const std::string dir = tmp_.File(std::string("markup-") + c.format);
@@ -376,19 +380,22 @@ TEST_F(SubtitleFilesVerbTest, ImportWarnsWhenBracesOfTheCurrentTextAreLost) {
   const std::string out = tmp_.File("braces.txt");
   const VerbRun run = Run({"subtitles", "import", package, dir, out});
   ASSERT_EQ(0, run.status) << run.err;
-  EXPECT_TRUE(TextContains(run.err, "the current text holds {...}, which this text lost")) << run.err;
+  EXPECT_TRUE(TextContains(run.err, "the current text holds {...}, which this text lost"))
+      << run.err;
   EXPECT_TRUE(TextContains(run.err, "the dictionary holds \"Punkte\"")) << run.err;
 }
 
 TEST_F(SubtitleFilesVerbTest, BilingualFilesImportedWithoutTheOptionAreRefused) {
   // Both languages would go into the game.
   const std::string dir = tmp_.File("bilingual");
-  ASSERT_EQ(0, Run({"subtitles", "--format", "srt", "--bilingual", package_, dir, dictionary_}).status);
+  ASSERT_EQ(
+      0, Run({"subtitles", "--format", "srt", "--bilingual", package_, dir, dictionary_}).status);
   const std::string out = tmp_.File("never.txt");
   const VerbRun run = Run({"subtitles", "import", package_, dir, out});
   EXPECT_EQ(1, run.status) << run.out;
-  EXPECT_TRUE(TextContains(run.err, "every changed cue begins with the subtitle's current text and adds "
-                                    "lines, as a --bilingual export writes them: import with --bilingual"))
+  EXPECT_TRUE(TextContains(run.err,
+                           "every changed cue begins with the subtitle's current text and adds "
+                           "lines, as a --bilingual export writes them: import with --bilingual"))
       << run.err;
   EXPECT_FALSE(FileExists(out));
   ASSERT_EQ(0, Run({"subtitles", "import", "--bilingual", package_, dir, out}).status);

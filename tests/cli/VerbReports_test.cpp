@@ -159,8 +159,9 @@ TEST_F(VerbReportsTest, ExistingOutputIsRefusedPlainly) {
   WriteText(out, "mine");
   const VerbRun run = Run({"po", "export", Ex("pc_rpkg"), out});
   EXPECT_EQ(1, run.status);
-  EXPECT_TRUE(TextContains(run.err, out + ": already exists (choose a new file name, or give --force to "
-                                         "replace it)"))
+  EXPECT_TRUE(
+      TextContains(run.err, out + ": already exists (choose a new file name, or give --force to "
+                                  "replace it)"))
       << run.err;
   EXPECT_EQ("mine", ReadText(out));
 }
@@ -174,22 +175,34 @@ TEST_F(VerbReportsTest, InputsAreReadBeforeTheOutputAndSwappedArgumentsAreTold) 
     std::string message;  // on stderr
   };
   const std::vector<Case> cases = {
-      {{"po", "export", File("new.po"), Ex("pc_rpkg")}, 2,
-       "arguments swapped? " + ShownPath(Ex("pc_rpkg")) + " is a package, where OUT.po belongs\n"
-       "usage: rpkgpatch po export"},
-      {{"po", "import", po, Ex("pc_rpkg"), File("out.txt")}, 2,
+      {{"po", "export", File("new.po"), Ex("pc_rpkg")},
+       2,
+       "arguments swapped? " + ShownPath(Ex("pc_rpkg")) +
+           " is a package, where OUT.po belongs\n"
+           "usage: rpkgpatch po export"},
+      {{"po", "import", po, Ex("pc_rpkg"), File("out.txt")},
+       2,
        "arguments swapped? " + ShownPath(Ex("pc_rpkg")) + " is a package, where IN.po belongs"},
-      {{"po", "import", Ex("pc_rpkg"), Ex("dictionary.txt"), po}, 2,
+      {{"po", "import", Ex("pc_rpkg"), Ex("dictionary.txt"), po},
+       2,
        "arguments swapped? " + ShownPath(po) + " is a PO file, where OUT.txt belongs"},
-      {{"po", "import", File("missing.pc_rpkg"), po, Ex("dictionary.txt")}, 1,
+      {{"po", "import", File("missing.pc_rpkg"), po, Ex("dictionary.txt")},
+       1,
        ShownPath(File("missing.pc_rpkg")) + ": no such file"},
-      {{"po", "import", Ex("pc_rpkg"), File("missing.po"), Ex("dictionary.txt")}, 1,
+      {{"po", "import", Ex("pc_rpkg"), File("missing.po"), Ex("dictionary.txt")},
+       1,
        ShownPath(File("missing.po")) + ": no such file"},
-      {{"po", "export", Ex("replacements"), File("new.po")}, 1,
+      {{"po", "export", Ex("replacements"), File("new.po")},
+       1,
        ShownPath(Ex("replacements")) + ": a folder, not a file"},
-      {{"po", "stats", Ex("replacements")}, 1, ShownPath(Ex("replacements")) + ": a folder, not a file"},
-      {{"dict", "check", Ex("replacements")}, 1, ShownPath(Ex("replacements")) + ": a folder, not a file"},
-      {{"po", "export", Ex("pc_rpkg"), Ex("replacements")}, 1,
+      {{"po", "stats", Ex("replacements")},
+       1,
+       ShownPath(Ex("replacements")) + ": a folder, not a file"},
+      {{"dict", "check", Ex("replacements")},
+       1,
+       ShownPath(Ex("replacements")) + ": a folder, not a file"},
+      {{"po", "export", Ex("pc_rpkg"), Ex("replacements")},
+       1,
        ShownPath(Ex("replacements")) + ": a folder, not a file (give the name of a new file)"},
   };
   const std::string dictionary = ReadText(Ex("dictionary.txt"));
@@ -241,8 +254,9 @@ TEST_F(VerbReportsTest, TranslationsOfAnotherVersionPointToTheMigrations) {
   WriteText(other, TxtRecords({{"No.00000099:00000000:no such key", "x"}}));
   const VerbRun po = Run({"po", "export", Ex("pc_rpkg"), other, File("other.po")});
   EXPECT_EQ(0, po.status) << po.err;
-  const std::string hint = "no record of " + ShownPath(other) + " is a subtitle of " + ShownPath(Ex("pc_rpkg")) +
-                           ": made for another version of the game? 'rpkgpatch dict migrate OLD_PACKAGE";
+  const std::string hint =
+      "no record of " + ShownPath(other) + " is a subtitle of " + ShownPath(Ex("pc_rpkg")) +
+      ": made for another version of the game? 'rpkgpatch dict migrate OLD_PACKAGE";
   EXPECT_TRUE(TextContains(po.err, hint)) << po.err;
   const VerbRun srt = Run({"subtitles", "--format", "srt", Ex("pc_rpkg"), File("srt"), other});
   EXPECT_EQ(0, srt.status) << srt.err;
@@ -252,7 +266,8 @@ TEST_F(VerbReportsTest, TranslationsOfAnotherVersionPointToTheMigrations) {
   WriteText(stray, "msgctxt \"No.00000099:00000000:x\"\nmsgid \"a\"\nmsgstr \"b\"\n");
   const VerbRun imported = Run({"po", "import", Ex("pc_rpkg"), stray, File("stray.txt")});
   EXPECT_EQ(1, imported.status);
-  EXPECT_TRUE(TextContains(imported.err, ShownPath(stray) + ": no entry is a subtitle of")) << imported.err;
+  EXPECT_TRUE(TextContains(imported.err, ShownPath(stray) + ": no entry is a subtitle of"))
+      << imported.err;
   EXPECT_TRUE(TextContains(imported.err, "'rpkgpatch po migrate OLD_PACKAGE")) << imported.err;
 }
 
@@ -288,13 +303,17 @@ TEST_F(VerbReportsTest, EachSubVerbHasItsOwnHelp) {
     const char* otherSubVerb;  // must not show
   };
   const Help helps[] = {
-      {{"po", "export", "--help"}, "usage: rpkgpatch po export [--language LL] [--force] PACKAGE", "import:"},
-      {{"po", "import", "-h"}, "usage: rpkgpatch po import [--use-fuzzy] PACKAGE IN.po OUT.txt\n",
+      {{"po", "export", "--help"},
+       "usage: rpkgpatch po export [--language LL] [--force] PACKAGE",
+       "import:"},
+      {{"po", "import", "-h"},
+       "usage: rpkgpatch po import [--use-fuzzy] PACKAGE IN.po OUT.txt\n",
        "stats:"},
       {{"po", "stats", "--help"}, "usage: rpkgpatch po stats FILE.po\n", "export:"},
       {{"dict", "check", "--help"}, "usage: rpkgpatch dict check DICTIONARY", "sort:"},
       {{"dict", "migrate", "--help"}, "usage: rpkgpatch dict migrate OLD_PACKAGE", "check:"},
-      {{"subtitles", "import", "--help"}, "usage: rpkgpatch subtitles import [--bilingual]",
+      {{"subtitles", "import", "--help"},
+       "usage: rpkgpatch subtitles import [--bilingual]",
        "--format:"},
   };
   for (const Help& h : helps) {

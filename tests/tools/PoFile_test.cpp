@@ -109,7 +109,8 @@ TEST(PoFileTest, ReadsWhatGettextReads) {
   ASSERT_EQ(1u, again.obsoleteMessages.size());
   EXPECT_EQ("gone", again.obsoleteMessages[0].str);
   const ProgramRun obsolete = RunProgram(tmp, {"msgattrib", "--only-obsolete", written});
-  EXPECT_NE(std::string::npos, obsolete.out.find("#~ msgid \"old\"\n#~ msgstr \"gone\"\n")) << obsolete.out;
+  EXPECT_NE(std::string::npos, obsolete.out.find("#~ msgid \"old\"\n#~ msgstr \"gone\"\n"))
+      << obsolete.out;
   const ProgramRun check = RunProgram(tmp, {"msgfmt", "--check", "-o", "/dev/null", written});
   EXPECT_EQ(0, check.status) << check.err;
 }

@@ -76,7 +76,8 @@ class MigrationTest : public testing::Test {
     const Bytes a2 = Movie({{1000, "Hello."}, {5000, "Go now."}});
     const Bytes b2 = Movie({{2500, "Run!"}, {4500, "Yes."}, {6500, "Sure."}, {8500, "Yes."}});
     old_ = Catalog(tmp_, "v1.pc_rpkg", {Pattern(30, 1), a1, Pattern(30, 2), b1});
-    new_ = Catalog(tmp_, "v2.pc_rpkg", {Pattern(30, 1), Pattern(40, 3), Pattern(40, 4), a2, Pattern(30, 2), b2});
+    new_ = Catalog(tmp_, "v2.pc_rpkg",
+                   {Pattern(30, 1), Pattern(40, 3), Pattern(40, 4), a2, Pattern(30, 2), b2});
   }
 
   ScopedTempDir tmp_;
@@ -86,8 +87,9 @@ class MigrationTest : public testing::Test {
 TEST_F(MigrationTest, PoFileKeepsItsReviewStateThroughAnUpdate) {
   PoCatalog in;
   PoMessage header;
-  header.str = "Project-Id-Version: v1.pc_rpkg\nPOT-Creation-Date: 2020-01-01 00:00+0000\n"
-               "Last-Translator: Someone\nLanguage: de\nContent-Type: text/plain; charset=UTF-8\n";
+  header.str =
+      "Project-Id-Version: v1.pc_rpkg\nPOT-Creation-Date: 2020-01-01 00:00+0000\n"
+      "Last-Translator: Someone\nLanguage: de\nContent-Type: text/plain; charset=UTF-8\n";
   in.messages.push_back(header);
   PoMessage hello = Translated(Chunk(old_, 1, 0), "Hello.", "Hallo.");
   hello.translatorComments.push_back("checked by the team");
@@ -156,7 +158,8 @@ TEST_F(MigrationTest, PoFileKeepsItsReviewStateThroughAnUpdate) {
   // gettext reads it as we do.
   const std::string path = tmp_.File("v2.po");
   WriteText(path, WritePoFile(migrated.po));
-  const ProgramRun check = RunProgram(tmp_, {"msgfmt", "--check", "--statistics", "-o", "/dev/null", path});
+  const ProgramRun check =
+      RunProgram(tmp_, {"msgfmt", "--check", "--statistics", "-o", "/dev/null", path});
   EXPECT_EQ(0, check.status) << check.err << ReadText(path);
   PoCatalog again;
   std::vector<PoProblem> errors;
@@ -164,7 +167,8 @@ TEST_F(MigrationTest, PoFileKeepsItsReviewStateThroughAnUpdate) {
   EXPECT_NE(std::string::npos, check.err.find(FormatPoStatistics(CountPoMessages(again)) + "\n"))
       << check.err;
   EXPECT_EQ(2u, again.obsolete);
-  const ProgramRun previous = RunProgram(tmp_, {"msgattrib", "--only-fuzzy", "--no-obsolete", path});
+  const ProgramRun previous =
+      RunProgram(tmp_, {"msgattrib", "--only-fuzzy", "--no-obsolete", path});
   EXPECT_NE(std::string::npos, previous.out.find("#| msgid \"Go.\"\n")) << previous.out;
 }
 
@@ -185,7 +189,8 @@ TEST_F(MigrationTest, DictionaryLeavesNoRepeatedLineBehind) {
   }
   // A changed line is left behind by a dictionary migration, saying where
   // it went.
-  const DictMigration changed = MigrateRecords({{Chunk(old_, 1, 2).key, "Los."}}, old_, new_, false);
+  const DictMigration changed =
+      MigrateRecords({{Chunk(old_, 1, 2).key, "Los."}}, old_, new_, false);
   ASSERT_EQ(1u, changed.leftBehind.size());
   EXPECT_EQ("its subtitle's text changed in the new package (now " + Chunk(new_, 3, 1).key + ")",
             changed.leftBehind[0].reason);
@@ -196,9 +201,10 @@ TEST(MigrationCopiesTest, AgreeingCopiesGoToEveryNewCopy) {
   // which is new, but when every old copy has the same translation each new
   // copy takes it; when they differ, none is guessed.
   ScopedTempDir tmp;
-  const SubtitleCatalog old = Catalog(tmp, "old.pc_rpkg", {Movie({{1000, "Hi."}, {2000, "Yes."}, {3000, "Yes."}})});
-  const SubtitleCatalog now =
-      Catalog(tmp, "new.pc_rpkg", {Movie({{1100, "Hi."}, {2100, "Yes."}, {2600, "Yes."}, {3100, "Yes."}})});
+  const SubtitleCatalog old =
+      Catalog(tmp, "old.pc_rpkg", {Movie({{1000, "Hi."}, {2000, "Yes."}, {3000, "Yes."}})});
+  const SubtitleCatalog now = Catalog(
+      tmp, "new.pc_rpkg", {Movie({{1100, "Hi."}, {2100, "Yes."}, {2600, "Yes."}, {3100, "Yes."}})});
   const std::string a = Chunk(old, 0, 1).key, b = Chunk(old, 0, 2).key;
   const DictMigration agree = MigrateRecords({{a, "Ja."}, {b, "Ja."}}, old, now, false);
   EXPECT_EQ(3u, agree.carried.size());

@@ -68,7 +68,8 @@ ScratchFile::~ScratchFile() { DeleteFileA(path_.c_str()); }
 FileRead ReadWholeFile(const std::string& path, std::string* text) {
   text->clear();
   const uint64_t size = FileRegionRead(path.c_str(), 0, 0, nullptr);
-  if (size == kFileRegionNoFile) return IsDirectory(path) ? FileRead::kDirectory : FileRead::kMissing;
+  if (size == kFileRegionNoFile)
+    return IsDirectory(path) ? FileRead::kDirectory : FileRead::kMissing;
   if (size > kMaxToolFileBytes) return FileRead::kTooLarge;
   if (size == 0) return FileRead::kRead;
   text->resize(static_cast<size_t>(size));

@@ -27,7 +27,8 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 }
 
 uint32_t LineAt(std::string_view text, size_t offset) {
-  return 1 + static_cast<uint32_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+  return 1 + static_cast<uint32_t>(std::count(
+                 text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
 // UTF-16 after its byte-order mark, in UTF-8.
@@ -95,10 +96,12 @@ size_t FirstInvalidUtf8(std::string_view s) {
 }
 
 DecodedText DecodeTextFile(std::string_view bytes) {
-  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
+  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
+      static_cast<uint8_t>(bytes[1]) == 0xFE) {
     return DecodeUtf16(bytes, false);
   }
-  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE && static_cast<uint8_t>(bytes[1]) == 0xFF) {
+  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE &&
+      static_cast<uint8_t>(bytes[1]) == 0xFF) {
     return DecodeUtf16(bytes, true);
   }
   DecodedText out;

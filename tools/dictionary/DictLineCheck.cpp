@@ -227,7 +227,8 @@ void LineChecker::Run() {
   }
   if (crlf > 0 && lf > 0) FindLfRuns(markers);
   std::string_view start = text_;
-  if (start.substr(0, kByteOrderMark.size()) == kByteOrderMark) start.remove_prefix(kByteOrderMark.size());
+  if (start.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    start.remove_prefix(kByteOrderMark.size());
   if (start.substr(0, kSaveHeaderWords.size()) == kSaveHeaderWords &&
       std::find(markers.begin(), markers.end(), kFooter) == markers.end()) {
     Add(static_cast<uint32_t>(lines_.size()), DictLineFindingKind::kTruncated,
@@ -376,7 +377,8 @@ const char* DictLineFindingName(DictLineFindingKind kind) {
     case DictLineFindingKind::kRecordNotLoaded: return "record-not-loaded";
     case DictLineFindingKind::kLfLineEnd: return "lf-line-end";
     case DictLineFindingKind::kLfFile: return "lf-file";
-    case DictLineFindingKind::kTruncated: return "truncated";
+    case DictLineFindingKind::kTruncated:
+      return "truncated";
     case DictLineFindingKind::kEmptyTranslation: break;
   }
   return "empty-translation";

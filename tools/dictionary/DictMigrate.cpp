@@ -70,8 +70,8 @@ class Migration {
   const bool carryChanged_;
   const CatalogChunk* newBase_;
   std::vector<char> taken_;
-  std::vector<char> placed_;  // by record: carried, or left behind with its reason
-  std::vector<Pending> pending_;  // key order
+  std::vector<char> placed_;          // by record: carried, or left behind with its reason
+  std::vector<Pending> pending_;      // key order
   std::vector<const Pending*> rest_;  // not carried yet, key order
   std::map<std::string_view, Chunks> newByText_;
   std::map<MovieText, Chunks> oldByMovieText_;
@@ -82,15 +82,20 @@ class Migration {
 
 Migration::Migration(const std::vector<MigrationRecord>& records, const SubtitleCatalog& oldPackage,
                      const SubtitleCatalog& newPackage, bool carryChanged)
-    : records_(records), old_(oldPackage), new_(newPackage), carryChanged_(carryChanged),
-      newBase_(newPackage.chunks.data()), taken_(newPackage.chunks.size(), 0),
+    : records_(records),
+      old_(oldPackage),
+      new_(newPackage),
+      carryChanged_(carryChanged),
+      newBase_(newPackage.chunks.data()),
+      taken_(newPackage.chunks.size(), 0),
       placed_(records.size(), 0) {
   // Catalogs are in key order: entry, then chunk order within it.
   for (const CatalogChunk& c : new_.chunks) {
     newByText_[c.text].push_back(&c);
     newByMovieText_[MovieText(c.entryIndex, c.text)].push_back(&c);
   }
-  for (const CatalogChunk& c : old_.chunks) oldByMovieText_[MovieText(c.entryIndex, c.text)].push_back(&c);
+  for (const CatalogChunk& c : old_.chunks)
+    oldByMovieText_[MovieText(c.entryIndex, c.text)].push_back(&c);
 
   std::map<std::string_view, uint32_t> firstRecordOfKey;
   for (uint32_t i = 0; i < records_.size(); ++i) {
@@ -98,17 +103,19 @@ Migration::Migration(const std::vector<MigrationRecord>& records, const Subtitle
     // The run looks keys up without their outer spaces.
     const size_t begin = key.find_first_not_of(' ');
     const CatalogChunk* old =
-        begin == std::string::npos ? nullptr
-                                   : old_.Find(key.substr(begin, key.find_last_not_of(' ') + 1 - begin));
+        begin == std::string::npos
+            ? nullptr
+            : old_.Find(key.substr(begin, key.find_last_not_of(' ') + 1 - begin));
     if (old == nullptr) {
       result_.leftBehind.push_back({i, key, "not a subtitle key of the old package"});
       continue;
     }
     const auto first = firstRecordOfKey.emplace(old->key, i);
     if (!first.second) {
-      result_.leftBehind.push_back(
-          {i, key, "the same key as record " + std::to_string(first.first->second) +
-                       ", which the patch applies instead"});
+      result_.leftBehind.push_back({i, key,
+                                    "the same key as record " +
+                                        std::to_string(first.first->second) +
+                                        ", which the patch applies instead"});
       continue;
     }
     pending_.push_back(Pending{i, key, old});
@@ -124,10 +131,16 @@ void Migration::Carry(const Pending& p, const CatalogChunk* target, CarryKind ki
   const bool review = kind != CarryKind::kExact;
   result_.carried.push_back(CarriedRecord{p.record, p.key, p.old, target, review, kind});
   switch (kind) {
-    case CarryKind::kExact: ++result_.exact; break;
+    case CarryKind::kExact:
+      ++result_.exact;
+      break;
     case CarryKind::kTextOnly:
-    case CarryKind::kRepeated: ++result_.byTextOnly; break;
-    case CarryKind::kChanged: ++result_.changed; break;
+    case CarryKind::kRepeated:
+      ++result_.byTextOnly;
+      break;
+    case CarryKind::kChanged:
+      ++result_.changed;
+      break;
   }
 }
 
@@ -139,7 +152,8 @@ void Migration::Compact() {
 
 bool Migration::Agree(const std::vector<const Pending*>& group) const {
   for (const Pending* p : group) {
-    if (records_[p->record].translation != records_[group.front()->record].translation) return false;
+    if (records_[p->record].translation != records_[group.front()->record].translation)
+      return false;
   }
   return true;
 }
@@ -147,7 +161,8 @@ bool Migration::Agree(const std::vector<const Pending*>& group) const {
 void Migration::Exact() {
   // New subtitles by text and time, each list used from its front.
   std::map<std::pair<std::string_view, TimeKey>, std::pair<Chunks, size_t>> byTextAndTime;
-  for (const CatalogChunk& c : new_.chunks) byTextAndTime[{c.text, TimeKeyOf(c)}].first.push_back(&c);
+  for (const CatalogChunk& c : new_.chunks)
+    byTextAndTime[{c.text, TimeKeyOf(c)}].first.push_back(&c);
   for (const Pending* p : rest_) {
     const auto found = byTextAndTime.find({p->old->text, TimeKeyOf(*p->old)});
     if (found == byTextAndTime.end()) continue;
@@ -185,7 +200,8 @@ void Migration::MapMovies() {
   // Votes: the lines carried so far and the texts found once in each
   // package.
   std::map<uint32_t, std::map<uint32_t, uint32_t>> votes;
-  for (const CarriedRecord& c : result_.carried) ++votes[c.oldChunk->entryIndex][c.newChunk->entryIndex];
+  for (const CarriedRecord& c : result_.carried)
+    ++votes[c.oldChunk->entryIndex][c.newChunk->entryIndex];
   std::map<std::string_view, uint32_t> oldCount;
   for (const CatalogChunk& c : old_.chunks) ++oldCount[c.text];
   for (const CatalogChunk& c : old_.chunks) {
@@ -218,7 +234,8 @@ void Migration::Repeated() {
       for (const Pending* p : group.second) {
         const size_t rank = static_cast<size_t>(
             std::find(oldCopies.begin(), oldCopies.end(), p->old) - oldCopies.begin());
-        if (rank < copies.size() && !Taken(copies[rank])) Carry(*p, copies[rank], CarryKind::kRepeated);
+        if (rank < copies.size() && !Taken(copies[rank]))
+          Carry(*p, copies[rank], CarryKind::kRepeated);
       }
     } else if (group.second.size() == oldCopies.size() && Agree(group.second)) {
       size_t next = 0;
@@ -265,7 +282,8 @@ void Migration::Changed() {
         taken_[static_cast<size_t>(c - newBase_)] = 1;
         placed_[p->record] = 1;
         result_.leftBehind.push_back(
-            {p->record, p->key, "its subtitle's text changed in the new package (now " + c->key + ")"});
+            {p->record, p->key,
+             "its subtitle's text changed in the new package (now " + c->key + ")"});
       }
       break;
     }
@@ -306,9 +324,12 @@ DictMigration Migration::Run() {
   Changed();
   LeaveBehind();
   std::sort(result_.carried.begin(), result_.carried.end(),
-            [](const CarriedRecord& a, const CarriedRecord& b) { return a.newChunk->key < b.newChunk->key; });
-  std::sort(result_.leftBehind.begin(), result_.leftBehind.end(),
-            [](const LeftBehindRecord& a, const LeftBehindRecord& b) { return a.record < b.record; });
+            [](const CarriedRecord& a, const CarriedRecord& b) {
+              return a.newChunk->key < b.newChunk->key;
+            });
+  std::sort(
+      result_.leftBehind.begin(), result_.leftBehind.end(),
+      [](const LeftBehindRecord& a, const LeftBehindRecord& b) { return a.record < b.record; });
   return std::move(result_);
 }
 
@@ -327,9 +348,9 @@ DictMigration MigrateDictionary(const TBCStringDict& dict, const SubtitleCatalog
   records.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     const DictEntry& entry = dict.entries[i];
-    records.push_back(MigrationRecord{std::string(entry.eng, entry.engLen),
-                                      entry.chi != nullptr ? std::string(entry.chi, entry.chiLen)
-                                                           : std::string()});
+    records.push_back(MigrationRecord{
+        std::string(entry.eng, entry.engLen),
+        entry.chi != nullptr ? std::string(entry.chi, entry.chiLen) : std::string()});
   }
   return MigrateRecords(records, oldPackage, newPackage, false);
 }

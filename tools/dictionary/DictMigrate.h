@@ -51,7 +51,7 @@ struct CarriedRecord {
   std::string oldKey;
   const CatalogChunk* oldChunk;
   const CatalogChunk* newChunk;  // in the new package's catalog
-  bool byTextOnly;  // not exact: to review
+  bool byTextOnly;               // not exact: to review
   CarryKind kind;
 };
 

@@ -45,8 +45,8 @@ struct PoExport {
   uint32_t translated = 0;          // entries with a msgstr
   uint32_t invalidSources = 0;      // current texts not valid in code page 936
   uint32_t invalidTranslations = 0;  // dictionary texts not valid in code page 936 (fuzzy)
-  uint32_t stale = 0;  // translations of a line that has changed since (fuzzy)
-  uint32_t records = 0;  // dictionary records that are subtitles of the package
+  uint32_t stale = 0;                // translations of a line that has changed since (fuzzy)
+  uint32_t records = 0;              // dictionary records that are subtitles of the package
 };
 
 // Builds the PO file of catalog; dict (null: none) is the dictionary as the

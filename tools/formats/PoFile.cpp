@@ -227,7 +227,8 @@ void PoReader::Read(std::string_view text) {
   Finish();
   if (obsoleteReader_ != nullptr) {
     obsoleteReader_->Finish();
-    for (PoMessage& m : obsoleteCatalog_->messages) catalog_.obsoleteMessages.push_back(std::move(m));
+    for (PoMessage& m : obsoleteCatalog_->messages)
+      catalog_.obsoleteMessages.push_back(std::move(m));
   }
   catalog_.obsolete = static_cast<uint32_t>(catalog_.obsoleteMessages.size());
 }

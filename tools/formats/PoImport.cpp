@@ -77,7 +77,8 @@ PoEntrySubtitle FindPoEntrySubtitle(const PoMessage& m, const SubtitleCatalog& c
 
 std::string RecoveredKeyFinding(const PoEntrySubtitle& found) {
   return "no subtitle key in msgctxt (removed by another tool); the key was recovered from the "
-         "reference " + found.reference + " and the msgid";
+         "reference " +
+         found.reference + " and the msgid";
 }
 
 namespace {
@@ -107,7 +108,8 @@ void Importer::Entry(const PoMessage& m) {
                           return s.find(kConflictMarker) != std::string::npos;
                         });
   if (conflict) {
-    Error(m.strLine, std::string("the translation holds msgcat's conflict markers (") + kConflictMarker +
+    Error(m.strLine, std::string("the translation holds msgcat's conflict markers (") +
+                         kConflictMarker +
                          "): keep one of its translations and remove the markers");
     return;
   }

@@ -71,7 +71,7 @@ enum class PoKeySource {
 struct PoEntrySubtitle {
   const CatalogChunk* chunk = nullptr;
   PoKeySource source = PoKeySource::kNone;
-  std::string reference;  // the reference it was found by (kReference)
+  std::string reference;    // the reference it was found by (kReference)
   bool unknownKey = false;  // kNone: msgctxt is a key the package does not have
   std::string why;          // kNone: the finding to report (UTF-8)
 };

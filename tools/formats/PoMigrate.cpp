@@ -14,7 +14,8 @@ namespace vemtra {
 namespace {
 
 // header with field name's value replaced (the line added when missing).
-std::string WithHeaderField(const std::string& header, std::string_view name, const std::string& value) {
+std::string WithHeaderField(const std::string& header, std::string_view name,
+                            const std::string& value) {
   std::string out;
   bool replaced = false;
   for (size_t at = 0; at < header.size();) {
@@ -153,8 +154,9 @@ PoMigration MigratePo(const PoCatalog& in, const SubtitleCatalog& oldPackage,
     if (!old.IsTranslated()) continue;
     out.po.obsoleteMessages.push_back(ObsoleteOf(old));
     ++out.obsolete;
-    out.findings.push_back({old.line, false, "no place in the new package (" + left.reason +
-                                                 "); kept as an obsolete entry"});
+    out.findings.push_back(
+        {old.line, false,
+         "no place in the new package (" + left.reason + "); kept as an obsolete entry"});
   }
   // The old file's obsolete entries stay; one of each (msgctxt, msgid).
   std::set<std::tuple<bool, std::string, std::string>> seen;
@@ -166,8 +168,9 @@ PoMigration MigratePo(const PoCatalog& in, const SubtitleCatalog& oldPackage,
     }
   }
   out.po.obsoleteMessages = std::move(obsolete);
-  std::stable_sort(out.findings.begin(), out.findings.end(),
-                   [](const PoImportFinding& a, const PoImportFinding& b) { return a.line < b.line; });
+  std::stable_sort(
+      out.findings.begin(), out.findings.end(),
+      [](const PoImportFinding& a, const PoImportFinding& b) { return a.line < b.line; });
   return out;
 }
 

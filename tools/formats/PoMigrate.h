@@ -34,14 +34,14 @@ namespace vemtra {
 struct PoMigration {
   PoCatalog po;
   std::vector<PoImportFinding> findings;  // by line of the old PO file; warnings only
-  uint32_t entries = 0;     // entries of the new file
+  uint32_t entries = 0;                   // entries of the new file
   // Translated entries by how they were carried (untranslated ones carry
   // only their comments and flags).
-  uint32_t exact = 0;       // carried as they were
-  uint32_t fuzzy = 0;       // carried by text only or as a repeated line, fuzzy
-  uint32_t changed = 0;     // old translation of a changed line, fuzzy
-  uint32_t obsolete = 0;    // translated entries with no place, made obsolete
-  uint32_t recovered = 0;   // entries placed by their reference
+  uint32_t exact = 0;      // carried as they were
+  uint32_t fuzzy = 0;      // carried by text only or as a repeated line, fuzzy
+  uint32_t changed = 0;    // old translation of a changed line, fuzzy
+  uint32_t obsolete = 0;   // translated entries with no place, made obsolete
+  uint32_t recovered = 0;  // entries placed by their reference
 };
 
 // Carries in (made for oldPackage) to newPackage. options name the new

@@ -63,8 +63,8 @@ std::vector<SubtitleWarning> CheckSubtitles(const SubtitleCatalog& catalog, TBCS
       warnings.push_back(SubtitleWarning{kind, chunk.key, dictIndex, message, value, textLine});
     };
     std::string oldSource;
-    if (entry->remark != nullptr &&
-        IsStaleRecord(std::string_view(entry->remark, entry->remarkLen), chunk.text, chunk.cut, &oldSource)) {
+    if (entry->remark != nullptr && IsStaleRecord(std::string_view(entry->remark, entry->remarkLen),
+                                                  chunk.text, chunk.cut, &oldSource)) {
       warn(SubtitleWarningKind::kStaleSource, StaleRecordMessage(oldSource, chunk.text), 0, 0);
     }
     const std::vector<std::string_view> lines = SplitLines(text);

@@ -40,7 +40,7 @@ struct ReadCue {
   uint64_t start;
   uint64_t end;
   std::vector<std::string> lines;  // without markup, each line's trailing blanks cut
-  bool markupDropped = false;       // the reader took tags or override blocks out
+  bool markupDropped = false;      // the reader took tags or override blocks out
 };
 
 struct SubtitleFileProblem {

@@ -14,8 +14,8 @@ namespace {
 
 // The tags SubRip players understand; the game shows them as text.
 bool HasSrtTag(std::string_view line) {
-  static const char* const kTags[] = {"<i>", "</i>", "<b>", "</b>", "<u>", "</u>",
-                                      "<s>", "</s>", "<font", "</font>"};
+  static const char* const kTags[] = {"<i>",  "</i>", "<b>",  "</b>",  "<u>",
+                                      "</u>", "<s>",  "</s>", "<font", "</font>"};
   for (const char* tag : kTags) {
     if (line.find(tag) != std::string_view::npos) return true;
   }
@@ -193,14 +193,17 @@ void FileImporter::Cue(const ReadCue& cue, const CatalogChunk& chunk) {
   out_.records.push_back(DictionaryRecord{chunk.key, converted.text, TranslatedRecordRemark(chunk)});
 }
 
-void FileImporter::MarkupWarnings(const ReadCue& cue, const CatalogChunk& chunk, const std::string& utf8,
-                                  uint32_t textLine) {
+void FileImporter::MarkupWarnings(const ReadCue& cue, const CatalogChunk& chunk,
+                                  const std::string& utf8, uint32_t textLine) {
   const std::string current = Cp936ToTranslatorText(chunk.text).utf8;
   const std::string holds = "; the dictionary holds " + Quoted(utf8);
   if (format_ == SubtitleFormat::kSrt && current.find('<') == std::string::npos &&
-      std::any_of(cue.lines.begin(), cue.lines.end(), [](const std::string& l) { return HasSrtTag(l); })) {
-    Warn(textLine, "SubRip tags such as <i> go into the game as text (the current text has none)" + holds);
-  } else if (cue.markupDropped && format_ == SubtitleFormat::kVtt && current.find('<') == std::string::npos) {
+      std::any_of(cue.lines.begin(), cue.lines.end(),
+                  [](const std::string& l) { return HasSrtTag(l); })) {
+    Warn(textLine,
+         "SubRip tags such as <i> go into the game as text (the current text has none)" + holds);
+  } else if (cue.markupDropped && format_ == SubtitleFormat::kVtt &&
+             current.find('<') == std::string::npos) {
     Warn(textLine, "WebVTT tags such as <i> were dropped (the game shows no markup)" + holds);
   } else if (cue.markupDropped && format_ == SubtitleFormat::kAss) {
     Warn(textLine, "ASS override blocks {...} were dropped (the game shows no markup)" + holds);
@@ -208,8 +211,10 @@ void FileImporter::MarkupWarnings(const ReadCue& cue, const CatalogChunk& chunk,
   const size_t open = current.find('{');
   if (open != std::string::npos && current.find('}', open) != std::string::npos &&
       utf8.find('{') == std::string::npos) {
-    Warn(textLine, "the current text holds {...}, which this text lost (ASS takes braces for "
-                   "override blocks)" + holds);
+    Warn(textLine,
+         "the current text holds {...}, which this text lost (ASS takes braces for "
+         "override blocks)" +
+             holds);
   }
 }
 
@@ -255,7 +260,8 @@ SubtitleImport ImportSubtitleFiles(const std::vector<SubtitleImportFile>& files,
   if (!bilingual && out.bilingualLooking > 0 && out.bilingualLooking == out.changedCues) {
     out.findings.push_back(
         {std::string(), 0, true,
-         "every changed cue begins with the subtitle's current text and adds lines, as a --bilingual "
+         "every changed cue begins with the subtitle's current text and adds lines, as a "
+         "--bilingual "
          "export writes them: import with --bilingual, or both languages go into the game"});
   }
   std::sort(out.records.begin(), out.records.end(),

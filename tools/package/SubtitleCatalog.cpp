@@ -52,17 +52,19 @@ const CatalogChunk* SubtitleCatalog::Find(const std::string& key) const {
 
 const CatalogChunk* SubtitleCatalog::FindByNumber(uint32_t entryIndex, uint32_t counter) const {
   // Keys begin with the entry and the number, so key order is their order.
-  const auto at = std::lower_bound(chunks.begin(), chunks.end(), std::make_pair(entryIndex, counter),
-                                   [](const CatalogChunk& c, const std::pair<uint32_t, uint32_t>& n) {
-                                     return std::make_pair(c.entryIndex, c.counter) < n;
-                                   });
-  return at != chunks.end() && at->entryIndex == entryIndex && at->counter == counter ? &*at : nullptr;
+  const auto at =
+      std::lower_bound(chunks.begin(), chunks.end(), std::make_pair(entryIndex, counter),
+                       [](const CatalogChunk& c, const std::pair<uint32_t, uint32_t>& n) {
+                         return std::make_pair(c.entryIndex, c.counter) < n;
+                       });
+  return at != chunks.end() && at->entryIndex == entryIndex && at->counter == counter ? &*at
+                                                                                      : nullptr;
 }
 
 std::string TranslatedRecordRemark(const CatalogChunk& chunk, const std::string& note) {
-  return "entry " + std::to_string(chunk.entryIndex) + ", subtitle " + std::to_string(chunk.counter) +
-         "; time " + FormatTimeSpan(chunk.timing) + "; " + (note.empty() ? "" : note + "; ") +
-         (kSourceLabel + 2) + chunk.text;
+  return "entry " + std::to_string(chunk.entryIndex) + ", subtitle " +
+         std::to_string(chunk.counter) + "; time " + FormatTimeSpan(chunk.timing) + "; " +
+         (note.empty() ? "" : note + "; ") + (kSourceLabel + 2) + chunk.text;
 }
 
 bool RemarkSourceText(std::string_view remark, std::string* source) {
@@ -82,7 +84,8 @@ bool RemarkSourceText(std::string_view remark, std::string* source) {
   return true;
 }
 
-bool IsStaleRecord(std::string_view remark, std::string_view current, bool cut, std::string* oldSource) {
+bool IsStaleRecord(std::string_view remark, std::string_view current, bool cut,
+                   std::string* oldSource) {
   std::string source;
   if (!RemarkSourceText(remark, &source) || source == current) return false;
   // A text the walk cut holds only its first bytes.

@@ -44,7 +44,8 @@ struct SubtitleCatalog {
 // is, its time on screen, a note (when not empty) and its source text
 // (code page 936) last, so that the dictionary alone shows what was
 // translated: "entry 2, subtitle 0; time ...; NOTE; source: TEXT".
-std::string TranslatedRecordRemark(const CatalogChunk& chunk, const std::string& note = std::string());
+std::string TranslatedRecordRemark(const CatalogChunk& chunk,
+                                   const std::string& note = std::string());
 
 // The source text a remark written by TranslatedRecordRemark holds; false
 // for any other remark.
@@ -54,7 +55,8 @@ bool RemarkSourceText(std::string_view remark, std::string* source);
 // text (cut: the text is the walk's first kMaxVisitedTextSize bytes): the
 // game changed the line after it was translated, and the translation is
 // of the old line. *oldSource receives that text.
-bool IsStaleRecord(std::string_view remark, std::string_view current, bool cut, std::string* oldSource);
+bool IsStaleRecord(std::string_view remark, std::string_view current, bool cut,
+                   std::string* oldSource);
 
 // The warning for a stale record, in UTF-8 (both texts on one line).
 std::string StaleRecordMessage(std::string_view oldSource, std::string_view current);

@@ -78,13 +78,15 @@ void WarnAboutDictionary(const std::string& path, SafePatchReport& report) {
 void WarnAboutStaleTranslations(const std::string& path, SafePatchReport& report) {
   const std::vector<StaleTranslation>& stale = report.plan.stale;
   for (size_t i = 0; i < stale.size() && i < kShownDictionaryFindings; ++i) {
-    report.warnings.push_back(path + ": " + stale[i].key + ": " +
-                              Utf8ToHostText(StaleRecordMessage(stale[i].oldSource, stale[i].current)));
+    report.warnings.push_back(
+        path + ": " + stale[i].key + ": " +
+        Utf8ToHostText(StaleRecordMessage(stale[i].oldSource, stale[i].current)));
   }
   if (stale.size() > kShownDictionaryFindings) {
-    report.warnings.push_back(path + ": " + CountOf(stale.size() - kShownDictionaryFindings,
-                                                     "more translation", "more translations") +
-                              " of a line that changed; run `rpkgpatch plan` for all of them");
+    report.warnings.push_back(
+        path + ": " +
+        CountOf(stale.size() - kShownDictionaryFindings, "more translation", "more translations") +
+        " of a line that changed; run `rpkgpatch plan` for all of them");
   }
 }
 
