@@ -4,6 +4,7 @@
 #include <map>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "tools/package/SubtitleTiming.h"
@@ -73,7 +74,8 @@ class Migration {
   std::vector<char> placed_;          // by record: carried, or left behind with its reason
   std::vector<Pending> pending_;      // key order
   std::vector<const Pending*> rest_;  // not carried yet, key order
-  std::map<std::string_view, Chunks> newByText_;
+  // Looked up, never walked: hashed.
+  std::unordered_map<std::string_view, Chunks> newByText_;
   std::map<MovieText, Chunks> oldByMovieText_;
   std::map<MovieText, Chunks> newByMovieText_;
   std::map<uint32_t, uint32_t> movieOf_;  // old entry -> its new version's entry
@@ -97,7 +99,7 @@ Migration::Migration(const std::vector<MigrationRecord>& records, const Subtitle
   for (const CatalogChunk& c : old_.chunks)
     oldByMovieText_[MovieText(c.entryIndex, c.text)].push_back(&c);
 
-  std::map<std::string_view, uint32_t> firstRecordOfKey;
+  std::unordered_map<std::string_view, uint32_t> firstRecordOfKey;
   for (uint32_t i = 0; i < records_.size(); ++i) {
     const std::string& key = records_[i].key;
     // The run looks keys up without their outer spaces.
@@ -173,9 +175,9 @@ void Migration::Exact() {
 }
 
 void Migration::TextOnly() {
-  std::map<std::string_view, uint32_t> recordsOfText;
+  std::unordered_map<std::string_view, uint32_t> recordsOfText;
   for (const Pending* p : rest_) ++recordsOfText[p->old->text];
-  std::map<std::string_view, uint32_t> freeOfText;
+  std::unordered_map<std::string_view, uint32_t> freeOfText;
   for (const auto& text : recordsOfText) {
     const auto candidates = newByText_.find(text.first);
     if (candidates == newByText_.end()) continue;
@@ -202,7 +204,7 @@ void Migration::MapMovies() {
   std::map<uint32_t, std::map<uint32_t, uint32_t>> votes;
   for (const CarriedRecord& c : result_.carried)
     ++votes[c.oldChunk->entryIndex][c.newChunk->entryIndex];
-  std::map<std::string_view, uint32_t> oldCount;
+  std::unordered_map<std::string_view, uint32_t> oldCount;
   for (const CatalogChunk& c : old_.chunks) ++oldCount[c.text];
   for (const CatalogChunk& c : old_.chunks) {
     if (oldCount[c.text] != 1) continue;
@@ -292,7 +294,7 @@ void Migration::Changed() {
 }
 
 void Migration::LeaveBehind() {
-  std::map<std::string_view, uint32_t> recordsOfText;
+  std::unordered_map<std::string_view, uint32_t> recordsOfText;
   for (const Pending* p : rest_) ++recordsOfText[p->old->text];
   for (const Pending* p : rest_) {
     const std::string_view text = p->old->text;

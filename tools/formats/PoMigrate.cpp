@@ -56,8 +56,8 @@ PoMessage ObsoleteOf(const PoMessage& m) {
 PoMigration MigratePo(const PoCatalog& in, const SubtitleCatalog& oldPackage,
                       const SubtitleCatalog& newPackage, const PoExportOptions& options) {
   PoMigration out;
-  const PoExport base = ExportPo(newPackage, nullptr, options);
-  out.po = base.po;
+  PoExport base = ExportPo(newPackage, nullptr, options);
+  out.po = std::move(base.po);
   out.entries = base.entries;
   if (const PoMessage* header = in.Header()) {
     PoMessage& h = out.po.messages.front();
