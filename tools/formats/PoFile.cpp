@@ -1,5 +1,6 @@
 #include "tools/formats/PoFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -594,12 +595,30 @@ bool ReadPoFile(std::string_view text, PoCatalog* catalog, std::vector<PoProblem
   }
   PoReader(*catalog, *errors).Read(utf8);
   if (!errors->empty()) return false;
-  // Escapes may have formed bytes that are not UTF-8.
-  for (const PoMessage& m : catalog->messages) {
+  // An obsolete entry whose escapes form bytes that are not UTF-8 is passed
+  // over, as its other faults are: written again, it would spoil the file.
+  // So is a previous source of that kind, which only shows what was.
+  auto dropInvalidPrevious = [](PoMessage& m) {
+    if (!IsValidUtf8(m.previousContext) || !IsValidUtf8(m.previousId)) {
+      m.hasPreviousContext = m.hasPreviousId = false;
+      m.previousContext.clear();
+      m.previousId.clear();
+    }
+  };
+  auto invalid = [](const PoMessage& m) {
     bool valid = IsValidUtf8(m.context) && IsValidUtf8(m.id) && IsValidUtf8(m.str) &&
                  IsValidUtf8(m.idPlural);
     for (const std::string& s : m.plurals) valid = valid && IsValidUtf8(s);
-    if (!valid) errors->push_back(PoProblem{m.line, "an escape sequence forms invalid UTF-8"});
+    return !valid;
+  };
+  for (PoMessage& m : catalog->messages) dropInvalidPrevious(m);
+  for (PoMessage& m : catalog->obsoleteMessages) dropInvalidPrevious(m);
+  std::vector<PoMessage>& obsolete = catalog->obsoleteMessages;
+  obsolete.erase(std::remove_if(obsolete.begin(), obsolete.end(), invalid), obsolete.end());
+  catalog->obsolete = static_cast<uint32_t>(obsolete.size());
+  // Escapes may have formed bytes that are not UTF-8.
+  for (const PoMessage& m : catalog->messages) {
+    if (invalid(m)) errors->push_back(PoProblem{m.line, "an escape sequence forms invalid UTF-8"});
   }
   return errors->empty();
 }
