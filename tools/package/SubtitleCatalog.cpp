@@ -67,7 +67,7 @@ std::string TranslatedRecordRemark(const CatalogChunk& chunk, const std::string&
          (note.empty() ? "" : note + "; ") + (kSourceLabel + 2) + chunk.text;
 }
 
-bool RemarkSourceText(std::string_view remark, std::string* source) {
+bool RemarkSourceText(std::string_view remark, std::string_view* source) {
   if (remark.substr(0, 6) != "entry ") return false;
   const size_t at = remark.find(kSourceLabel);
   if (at == std::string_view::npos) return false;
@@ -80,17 +80,17 @@ bool RemarkSourceText(std::string_view remark, std::string* source) {
       text.substr(note + std::strlen(kOldCarriedNote), 3) == "No.") {
     text = text.substr(0, note);
   }
-  source->assign(text.data(), text.size());
+  *source = text;
   return true;
 }
 
 bool IsStaleRecord(std::string_view remark, std::string_view current, bool cut,
                    std::string* oldSource) {
-  std::string source;
+  std::string_view source;
   if (!RemarkSourceText(remark, &source) || source == current) return false;
   // A text the walk cut holds only its first bytes.
-  if (cut && source.compare(0, current.size(), current) == 0) return false;
-  if (oldSource != nullptr) *oldSource = std::move(source);
+  if (cut && source.substr(0, current.size()) == current) return false;
+  if (oldSource != nullptr) oldSource->assign(source.data(), source.size());
   return true;
 }
 

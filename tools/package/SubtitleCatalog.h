@@ -49,7 +49,7 @@ std::string TranslatedRecordRemark(const CatalogChunk& chunk,
 
 // The source text a remark written by TranslatedRecordRemark holds; false
 // for any other remark.
-bool RemarkSourceText(std::string_view remark, std::string* source);
+bool RemarkSourceText(std::string_view remark, std::string_view* source);
 
 // True when remark holds a source text that differs from a chunk's current
 // text (cut: the text is the walk's first kMaxVisitedTextSize bytes): the
