@@ -75,7 +75,9 @@ int RunDictMigrate(const Args& args) {
     if (!carried.byTextOnly) continue;
     PrintPlain(Where(path, lines.KeyLine(carried.record)) + ": " + carried.oldKey + " -> " +
                carried.newChunk->key + ": time " + FormatTimeSpan(carried.oldChunk->timing) +
-               " is now " + FormatTimeSpan(carried.newChunk->timing) + "\n");
+               " is now " + FormatTimeSpan(carried.newChunk->timing) +
+               (carried.kind == CarryKind::kRepeated ? " (a repeated line, paired by its order)" : "") +
+               "\n");
   }
   PrintPlain(Format("left behind: %u\n", Count(migration.leftBehind.size())));
   for (const LeftBehindRecord& left : migration.leftBehind) {
