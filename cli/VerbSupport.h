@@ -28,9 +28,11 @@ bool ReadPackageCatalog(const char* verbName, const std::string& package, Subtit
 // Loads the dictionary at path into dict exactly as the patch run loads it,
 // for a verb that reads its translations. Refuses what patch refuses (not a
 // file, no record, LF line ends, a record the load loses): prints why and
-// returns false with *status set to the failure status.
+// returns false with *status set to the failure status. With checked, the
+// same read is checked too, as CheckDictionaryFile checks a TXT
+// dictionary.
 bool LoadTranslations(const char* verbName, const std::string& path, TBCStringDict& dict,
-                      int* status);
+                      int* status, CheckedDictionary* checked = nullptr);
 
 // Refuses operands that look swapped: a package (a file beginning with
 // "GKPR") given as one of others (PO files, outputs), a file named like a PO

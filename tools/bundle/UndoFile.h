@@ -39,7 +39,6 @@
 #include <string>
 #include <vector>
 
-#include "dict/TBCStringDict.h"
 #include "tools/package/PatchPlan.h"
 #include "tools/base/FileHash.h"
 
@@ -125,13 +124,13 @@ UndoFault ReadUndoFile(const char* path, bool checkBody, UndoFile* undo,
                        PassProgress* progress = nullptr);
 
 // What a patch run did, as the undo writer needs it: the original package
-// (still in place), the complete patched output, the plan of the run that
-// produced it and the dictionary the run loaded.
+// (still in place), the complete patched output and the plan of the run
+// that produced it (its entries' places and the rewritten chunks' places in
+// the original; neither the movies nor the dictionary are read again).
 struct UndoSources {
   const char* originalPath;
   const char* patchedPath;
   const PatchPlan* plan;
-  TBCStringDict* dict;
   // The original's hash when the caller already has it (it is then not
   // hashed again); null to hash the original here.
   const Hash128* knownOriginalHash;

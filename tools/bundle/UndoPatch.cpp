@@ -1,9 +1,6 @@
 #include "tools/bundle/UndoPatch.h"
 
-#include <vector>
-
 #include "patch/FileIdentity.h"
-#include "patch/RunDictionary.h"
 #include "platform/HostSystem.h"
 
 namespace vemtra {
@@ -26,18 +23,11 @@ std::string RestoreHint(const std::string& package, const std::string& undoPath)
 SafePatchReport RunPatchWithUndo(SafePatchRequest request, const UndoPatchOptions& options,
                                  UndoHeader* undo) {
   bool written = false;
-  const std::string dictionary = request.dictionary;
   request.beforeReplace = [&](const SafePatchHookInfo& info, std::string* error) {
-    // The dictionary as the run loads it, for the movies' chunk walk.
-    TBCStringDict dict;
-    std::vector<char> text;
-    ReadDictionaryText(dictionary.empty() ? nullptr : dictionary.c_str(), text);
-    LoadRunDictionary(text, dict);
-    const UndoWriteResult result =
-        WriteUndoFile(options.undoPath,
-                      UndoSources{info.source.c_str(), info.patched.c_str(), &info.plan, &dict,
-                                  options.originalHash},
-                      options.progress);
+    const UndoWriteResult result = WriteUndoFile(
+        options.undoPath,
+        UndoSources{info.source.c_str(), info.patched.c_str(), &info.plan, options.originalHash},
+        options.progress);
     if (!result.ok) {
       *error = "the undo file was not written: " + result.error;
       return false;

@@ -209,4 +209,6 @@ ReadSubtitles ReadAss(std::string_view text) {
   return result;
 }
 
+const SubtitleFormat kAssFormat = {"ass", "ass", 100, '.', BilingualLayout::kSeparateEvent, true, CueMarkup::kBlocksDropped, WriteAss, ReadAss};
+
 }  // namespace vemtra

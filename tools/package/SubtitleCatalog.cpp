@@ -126,8 +126,7 @@ std::string StaleRecordMessage(std::string_view oldSource, std::string_view curr
 CatalogRead ReadSubtitleCatalog(const char* path, SubtitleCatalog* catalog, std::string* refusal) {
   *catalog = SubtitleCatalog();
   PackageIndex index;
-  PatchFailure failure = ReadPackageHeader(path, index);
-  if (!failure) failure = ReadPackageTable(path, index);
+  const PatchFailure failure = OpenPackage(path, index);
   if (failure) {
     if (refusal != nullptr) *refusal = PatchOutcomeReason(*failure);
     return CatalogRead::kNotAPackage;
