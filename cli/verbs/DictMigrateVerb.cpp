@@ -69,11 +69,12 @@ int RunDictMigrate(const Args& args) {
   PrintPlain(Format("carried by text only, to review: %u\n", migration.byTextOnly));
   for (const CarriedRecord& carried : migration.carried) {
     if (!carried.byTextOnly) continue;
-    PrintPlain(Where(path, lines.KeyLine(carried.record)) + ": " + carried.oldKey + " -> " +
-               carried.newChunk->key + ": time " + FormatTimeSpan(carried.oldChunk->timing) +
-               " is now " + FormatTimeSpan(carried.newChunk->timing) +
-               (carried.kind == CarryKind::kRepeated ? " (a repeated line, paired by its order)" : "") +
-               "\n");
+    PrintPlain(
+        Where(path, lines.KeyLine(carried.record)) + ": " + carried.oldKey + " -> " +
+        carried.newChunk->key + ": time " + FormatTimeSpan(carried.oldChunk->timing) + " is now " +
+        FormatTimeSpan(carried.newChunk->timing) +
+        (carried.kind == CarryKind::kRepeated ? " (a repeated line, paired by its order)" : "") +
+        "\n");
   }
   PrintPlain(Format("left behind: %u\n", Count(migration.leftBehind.size())));
   for (const LeftBehindRecord& left : migration.leftBehind) {

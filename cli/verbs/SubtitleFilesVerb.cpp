@@ -100,7 +100,8 @@ int RunSubtitleExport(const Args& args) {
     case SubtitleFilesWrite::kNoDirectory:
       return Fail(kVerb, dir + ": cannot create the directory");
     case SubtitleFilesWrite::kWriteFailed:
-      return Fail(kVerb, written.failedPath + ": could not be written; nothing was changed in " + dir);
+      return Fail(kVerb,
+                  written.failedPath + ": could not be written; nothing was changed in " + dir);
     case SubtitleFilesWrite::kReplaceFailed:
       return Fail(kVerb, written.failedPath + ": could not be replaced");
   }

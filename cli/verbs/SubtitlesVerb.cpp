@@ -45,8 +45,10 @@ int RunSubtitleTemplate(const Args& args) {
   // A file that is there is replaced only once the new one is complete.
   const bool replace = force && PathExists(out);
   const std::string target = replace ? ReplacementFilePath(out) : out;
-  if (!SaveSubtitleTemplate(built, target)) return Fail("subtitles", out + ": could not be written");
-  if (replace && !ReplaceFileWith(target, out)) return Fail("subtitles", out + ": could not be replaced");
+  if (!SaveSubtitleTemplate(built, target))
+    return Fail("subtitles", out + ": could not be written");
+  if (replace && !ReplaceFileWith(target, out))
+    return Fail("subtitles", out + ": could not be replaced");
   PrintPlain(Format("wrote %s from %s to %s\n",
                     CountOf(built.chunks, "subtitle record", "subtitle records").c_str(),
                     CountOf(catalog.movies, "movie", "movies").c_str(), out.c_str()));

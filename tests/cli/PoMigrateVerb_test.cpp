@@ -182,9 +182,11 @@ TEST_F(PoMigrateVerbTest, DictMigrateLeavesNoRepeatedLineBehind) {
       OldKey(1, 2) + ": its subtitle's text changed in the new package (now " + NewKey(3, 1) + ")"))
       << run.out;
   EXPECT_FALSE(TextContains(run.out, "which is which is unclear")) << run.out;
-  EXPECT_TRUE(TextContains(run.out, OldKey(3, 3) + " -> " + NewKey(5, 3) + ": time 00:00:08.000 --> "
-                                    "00:00:09.000 is now 00:00:08.500 --> 00:00:09.500 (a repeated line, "
-                                    "paired by its order)\n"))
+  EXPECT_TRUE(TextContains(
+      run.out, OldKey(3, 3) + " -> " + NewKey(5, 3) +
+                   ": time 00:00:08.000 --> "
+                   "00:00:09.000 is now 00:00:08.500 --> 00:00:09.500 (a repeated line, "
+                   "paired by its order)\n"))
       << run.out;
 }
 

@@ -226,7 +226,8 @@ void LineChecker::Run() {
     start.remove_prefix(kByteOrderMark.size());
   if (start.substr(0, kSaveHeaderWords.size()) == kSaveHeaderWords &&
       std::find(markers.begin(), markers.end(), kFooter) == markers.end()) {
-    Add(static_cast<uint32_t>(lines_.size()), DictLineFindingKind::kTruncated, {MarkerText(kFooter)});
+    Add(static_cast<uint32_t>(lines_.size()), DictLineFindingKind::kTruncated,
+        {MarkerText(kFooter)});
   }
   FindUnloadedRecords();
   std::stable_sort(report_.findings.begin(), report_.findings.end(),

@@ -111,8 +111,8 @@ SubtitleExport ExportSubtitles(const SubtitleCatalog& catalog, TBCStringDict* di
   return result;
 }
 
-SubtitleFilesResult WriteSubtitleFiles(const std::string& dir, const std::vector<ExportedFile>& files,
-                                       bool replace) {
+SubtitleFilesResult WriteSubtitleFiles(const std::string& dir,
+                                       const std::vector<ExportedFile>& files, bool replace) {
   SubtitleFilesResult result;
   for (const ExportedFile& file : files) {
     const std::string path = JoinPath(dir, file.name);

@@ -168,8 +168,9 @@ void FileImporter::Cue(const ReadCue& cue, const CatalogChunk& chunk) {
   }
   ++out_.changedCues;
   // What a bilingual export writes: the current text, then lines added.
-  if (!bilingual_ && format_.bilingual == BilingualLayout::kLinesAbove && lines.size() > current.size() &&
-      !current.empty() && std::equal(current.begin(), current.end(), lines.begin())) {
+  if (!bilingual_ && format_.bilingual == BilingualLayout::kLinesAbove &&
+      lines.size() > current.size() && !current.empty() &&
+      std::equal(current.begin(), current.end(), lines.begin())) {
     ++out_.bilingualLooking;
   }
   std::string utf8;

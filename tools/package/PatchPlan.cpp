@@ -79,7 +79,8 @@ void PlanCopy(PatchPlan& plan, const char* source, uint32_t index, const EntryEx
   if (readFailed) NoteFailure(plan, PatchOutcome::kSourceReadFailed);
   if (!movie) return;
   entry.action = PlannedAction::kMovie;
-  UseMarker marker{&dict, &plan.dictEntryUsed, &plan.stale, &entry.status, &plan.rewrittenChunks, 0};
+  UseMarker marker{&dict,         &plan.dictEntryUsed,   &plan.stale,
+                   &entry.status, &plan.rewrittenChunks, 0};
   MovieSubtitleStats stats{0, 0};
   const TransferStatus status =
       WalkMovieSubtitles(index, MovieInFile(source, entry.sourceOffset, entry.length, window),
