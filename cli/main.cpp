@@ -14,6 +14,7 @@
 #include "platform/Console.h"
 #include "platform/HostArguments.h"
 #include "platform/HostText.h"
+#include "platform/HostSystem.h"
 
 namespace vemtra {
 namespace cli {
@@ -85,6 +86,7 @@ int GeneralUsageError(const char* message) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+  BufferStandardOutputOnDevice();
   SetConsoleSink(DropLibraryText, nullptr);
   if (argc < 2) return GeneralUsageError("missing verb");
   if (IsHelpOption(argv[1])) {

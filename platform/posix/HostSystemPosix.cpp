@@ -157,6 +157,17 @@ bool CopyFileToNew(const char* from, const char* to) {
   return ok;
 }
 
+void PrefetchFileRanges(const char* path, const std::vector<FileRange>& ranges) {
+  if (ranges.empty()) return;
+  const int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  for (const FileRange& r : ranges) {
+    posix_fadvise(fd, static_cast<off_t>(r.offset), static_cast<off_t>(r.length),
+                  POSIX_FADV_WILLNEED);
+  }
+  close(fd);
+}
+
 bool QueryFreeSpace(const char* path, uint64_t* bytes) {
   struct statvfs vfs;
   if (statvfs(NativePath(path).c_str(), &vfs) != 0) return false;
@@ -215,6 +226,9 @@ uint64_t MonotonicMilliseconds() {
 }
 
 bool IsTerminalStream(int stream) { return isatty(stream) == 1; }
+
+// The C library already buffers fully whatever is not a terminal.
+void BufferStandardOutputOnDevice() {}
 
 void InstallInterruptHandlers() {
   struct sigaction action;

@@ -3,6 +3,7 @@
 
 #include "platform/WinApi.h"
 
+#include <cstdio>
 #include <new>
 
 namespace vemtra {
@@ -15,6 +16,9 @@ volatile LONG g_interruptSignal = 0;
 HANDLE g_interruptHandled = nullptr;
 
 constexpr DWORD kCloseCleanupWaitMs = 4000;
+
+// Buffer of standard output on a device such as NUL.
+constexpr size_t kDeviceOutputBufferSize = 64 << 10;
 
 BOOL WINAPI TakeControlEvent(DWORD event) {
   switch (event) {
@@ -132,6 +136,8 @@ bool CopyFileToNew(const char* from, const char* to) {
   return true;
 }
 
+void PrefetchFileRanges(const char*, const std::vector<FileRange>&) {}
+
 bool QueryFreeSpace(const char* path, uint64_t* bytes) {
   ULARGE_INTEGER available;
   if (!GetDiskFreeSpaceExA(path, &available, nullptr, nullptr)) return false;
@@ -203,6 +209,15 @@ bool IsTerminalStream(int stream) {
   const HANDLE handle = GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+void BufferStandardOutputOnDevice() {
+  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) != 0)
+    return;
+  if (GetFileType(handle) != FILE_TYPE_CHAR) return;  // files and pipes are buffered already
+  std::setvbuf(stdout, nullptr, _IOFBF, kDeviceOutputBufferSize);
 }
 
 void InstallInterruptHandlers() {

@@ -725,13 +725,17 @@ void WriteMessage(std::string& out, const PoMessage& m, bool obsolete) {
 
 }  // namespace
 
+void AppendPoMessage(std::string& out, const PoMessage& m, bool first) {
+  if (!first) out += '\n';
+  WriteMessage(out, m, false);
+}
+
 std::string WritePoFile(const PoCatalog& catalog) {
   std::string out;
   bool first = true;
   for (const PoMessage& m : catalog.messages) {
-    if (!first) out += '\n';
+    AppendPoMessage(out, m, first);
     first = false;
-    WriteMessage(out, m, false);
   }
   for (const PoMessage& m : catalog.obsoleteMessages) {
     if (!first) out += '\n';
