@@ -36,8 +36,8 @@ bool ReadPackageCatalog(const char* verbName, const std::string& package, Subtit
 }
 
 bool LoadTranslations(const char* verbName, const std::string& path, TBCStringDict& dict,
-                      int* status) {
-  const std::string problem = CheckDictionary(path, dict);
+                      int* status, CheckedDictionary* checked) {
+  const std::string problem = CheckDictionary(path, dict, checked, true);
   if (problem.empty()) return true;
   *status = Fail(verbName, problem);
   return false;

@@ -27,9 +27,11 @@ bool ReadPackageCatalog(const char* verbName, const std::string& package, Subtit
 // Loads the dictionary at path into dict exactly as the patch run loads it,
 // for a verb that reads its translations. Refuses what patch refuses (not a
 // file, no record, LF line ends, a record the load loses): prints why and
-// returns false with *status set to the failure status.
+// returns false with *status set to the failure status. With checked, the
+// same read is checked too, as CheckDictionaryFile checks a TXT
+// dictionary.
 bool LoadTranslations(const char* verbName, const std::string& path, TBCStringDict& dict,
-                      int* status);
+                      int* status, CheckedDictionary* checked = nullptr);
 
 // An entry's text as the library holds it.
 std::string_view EngOf(const DictEntry& entry);

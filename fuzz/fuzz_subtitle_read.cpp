@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/FuzzFiles.h"
-#include "tools/formats/SubtitleFile.h"
+#include "tools/formats/SubtitleFormats.h"
 
 using namespace vemtra;
 
@@ -25,10 +25,10 @@ std::vector<std::string> Shown(const std::vector<std::string>& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const SubtitleFormat formats[] = {SubtitleFormat::kSrt, SubtitleFormat::kVtt, SubtitleFormat::kAss};
-  const SubtitleFormat format = formats[data[0] % 3];
+  const std::vector<const SubtitleFormat*>& formats = SubtitleFormats();
+  const SubtitleFormat& format = *formats[data[0] % formats.size()];
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  const ReadSubtitles read = ReadSubtitleFile(format, text);
+  const ReadSubtitles read = format.read(text);
   const size_t lines = FileLines(text).size();
   for (const SubtitleFileProblem& problem : read.problems) {
     FUZZ_CHECK(problem.line >= 1 && problem.line <= lines + 1);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (shown.empty()) continue;  // the export never writes an empty cue
     cues.push_back(SubtitleCue{"id", cue.start, cue.end, shown, {}});
   }
-  const ReadSubtitles again = ReadSubtitleFile(format, WriteSubtitleFile(format, "fuzz", cues));
+  const ReadSubtitles again = format.read(format.write("fuzz", cues));
   FUZZ_CHECK(again.problems.empty());
   FUZZ_CHECK(again.cues.size() == cues.size());
   for (size_t i = 0; i < cues.size() && i < again.cues.size(); ++i) {

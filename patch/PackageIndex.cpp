@@ -9,13 +9,10 @@
 
 namespace vemtra {
 
-PatchFailure ReadPackageHeader(const char* path, PackageIndex& index) {
-  std::memset(index.headerBytes, 0, kPackageHeaderSize);
-  index.sourceSize = kFileRegionNoFile;
-  if (path != nullptr) {
-    index.sourceSize = FileRegionRead(path, 0, 0, nullptr);
-    FileRegionRead(path, 0, kPackageHeaderSize, index.headerBytes);
-  }
+namespace {
+
+// Tests the header bytes already in index.
+PatchFailure TestIndexHeader(PackageIndex& index) {
   index.header = DecodePackageHeader(index.headerBytes);
   switch (TestPackageHeader(index.header)) {
     case HeaderVerdict::kBadMagic:
@@ -26,6 +23,28 @@ PatchFailure ReadPackageHeader(const char* path, PackageIndex& index) {
       break;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+PatchFailure ReadPackageHeader(const char* path, PackageIndex& index) {
+  std::memset(index.headerBytes, 0, kPackageHeaderSize);
+  index.sourceSize = kFileRegionNoFile;
+  if (path != nullptr) {
+    index.sourceSize = FileRegionRead(path, 0, 0, nullptr);
+    FileRegionRead(path, 0, kPackageHeaderSize, index.headerBytes);
+  }
+  return TestIndexHeader(index);
+}
+
+PatchFailure OpenPackage(const char* path, PackageIndex& index) {
+  std::memset(index.headerBytes, 0, kPackageHeaderSize);
+  // One open gives the size and the header.
+  index.sourceSize =
+      path != nullptr ? FileRegionRead(path, 0, kPackageHeaderSize, index.headerBytes)
+                      : kFileRegionNoFile;
+  const PatchFailure failure = TestIndexHeader(index);
+  return failure ? failure : ReadPackageTable(path, index);
 }
 
 PatchFailure ReadPackageTable(const char* path, PackageIndex& index) {

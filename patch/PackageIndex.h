@@ -43,6 +43,11 @@ PatchFailure ReadPackageHeader(const char* path, PackageIndex& index);
 // kSourceReadFailed or kBadDataOffsets.
 PatchFailure ReadPackageTable(const char* path, PackageIndex& index);
 
+// ReadPackageHeader and ReadPackageTable in one, for a tool that reads a
+// package without patching it: the same tests and outcomes, the size and
+// header taken with one open of the file.
+PatchFailure OpenPackage(const char* path, PackageIndex& index);
+
 // Whether the extent's data is a movie the run rebuilds: it holds at least
 // four bytes and they are "CRID". *readFailed is set when those bytes
 // cannot be read (the extent then counts as no movie).

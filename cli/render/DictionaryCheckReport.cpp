@@ -5,6 +5,7 @@
 #include "dict/BinaryForm.h"
 #include "platform/HostText.h"
 #include "tools/base/CountText.h"
+#include "tools/dictionary/DictFindings.h"
 
 namespace vemtra {
 namespace cli {
@@ -34,24 +35,6 @@ const char* FileStateText(DictionaryFileState state) {
   return "unreadable";
 }
 
-// Why a dictionary file gave no text, for people.
-const char* FileStateProblem(DictionaryFileState state) {
-  switch (state) {
-    case DictionaryFileState::kMissing:
-      return "the file cannot be opened; the run patches without translations";
-    case DictionaryFileState::kEmpty:
-      return "the file is empty; the run patches without translations";
-    case DictionaryFileState::kTooLarge:
-      return "the file is larger than 200,000,000 bytes; the run ignores it";
-    case DictionaryFileState::kUnreadable:
-      return "the file cannot be read completely; the run patches without translations";
-    case DictionaryFileState::kRead:
-    case DictionaryFileState::kNoPath:
-      break;
-  }
-  return nullptr;
-}
-
 void PrintKeyLine(const char* label, uint32_t index, TBCStringDict& dict) {
   PrintPlain(Format("    %s#%u  ", label, index));
   PrintCp936(OneLine(EngOf(dict.entries[index]), kShownTextBytes));
@@ -69,99 +52,76 @@ void WriteEntryJson(JsonWriter& json, uint32_t index, TBCStringDict& dict) {
   json.EndObject();
 }
 
+// The items a finding is about, below its line.
+void PrintFindingItems(DictFindingKind kind, const DictCheckReport& report, TBCStringDict& dict) {
+  switch (kind) {
+    case DictFindingKind::kOutOfOrder:
+      PrintKeyLine("", report.outOfOrderIndex, dict);
+      PrintKeyLine("", report.outOfOrderIndex + 1, dict);
+      break;
+    case DictFindingKind::kDuplicateKeys:
+      for (size_t i = 0; i < report.duplicates.size() && i < kShownItems; ++i) {
+        PrintKeyLine(Format("same as #%u: ", report.duplicates[i].first).c_str(),
+                     report.duplicates[i].duplicate, dict);
+      }
+      PrintMore(report.duplicates.size());
+      break;
+    case DictFindingKind::kSpacedKeys:
+      for (size_t i = 0; i < report.spacedKeys.size() && i < kShownItems; ++i) {
+        PrintKeyLine("", report.spacedKeys[i], dict);
+      }
+      PrintMore(report.spacedKeys.size());
+      break;
+    case DictFindingKind::kMarkerTexts:
+      for (size_t i = 0; i < report.markerTexts.size() && i < kShownItems; ++i) {
+        PrintKeyLine(Format("%s of ", DictTextFieldName(report.markerTexts[i].field)).c_str(),
+                     report.markerTexts[i].index, dict);
+      }
+      PrintMore(report.markerTexts.size());
+      break;
+    case DictFindingKind::kStrayMarkers:
+      for (size_t i = 0; i < report.strayMarkers.size() && i < kShownItems; ++i) {
+        const DictStrayMarker& stray = report.strayMarkers[i];
+        const std::string where =
+            Format("at offset %llu", static_cast<unsigned long long>(stray.offset));
+        if (stray.record == kNoRecord) {
+          PrintPlain("    " + where + ", before the first record\n");
+        } else {
+          PrintKeyLine(Format("%s, in or after the %s text of ", where.c_str(),
+                              DictTextFieldName(stray.field)).c_str(),
+                       stray.record, dict);
+        }
+      }
+      PrintMore(report.strayMarkers.size());
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void PrintDictionaryCheck(const CheckedDictionary& checked, TBCStringDict& dict) {
   const DictCheckReport& report = checked.report;
+  const std::vector<DictFinding> findings = DictionaryFindings(checked);
   if (checked.state != DictionaryFileState::kRead) {
-    PrintPlain(Format("  problem: %s\n", FileStateProblem(checked.state)));
+    for (const DictFinding& f : findings) PrintPlain("  problem: " + DictFindingText(f) + "\n");
     return;
   }
   PrintPlain(Format("  %s form, %llu bytes, %s\n", checked.binary ? "binary" : "TXT",
                     static_cast<unsigned long long>(checked.fileSize),
                     CountOf(report.records, "record", "records").c_str()));
-  if (report.loadRefused) {
-    PrintPlain(checked.binary
-                   ? "  problem: the file does not load as a binary dictionary (or holds no entry)\n"
-                   : "  problem: the text holds no record; nothing is translated\n");
-  }
-  if (report.missingMarker) {
-    if (report.missingMarkerName.empty()) {
-      PrintPlain(Format("  problem: record %u lacks a marker", report.records));
-    } else {
-      PrintPlain(Format("  problem: record %u lacks the marker \"%s\" (on a line of its own, "
-                        "ending in CR LF)",
-                        report.records, report.missingMarkerName.c_str()));
+  for (const DictFinding& f : findings) {
+    if (f.kind == DictFindingKind::kLine) {
+      // Line findings in the form editors jump from: FILE:LINE: what.
+      PrintPlain(Format("%s:%u: %s", f.file.c_str(), f.line, f.warning ? "warning: " : ""));
+      PrintPlain(Utf8ToHostText(DictFindingText(f)) + "\n");
+      continue;
     }
-    PrintPlain(Format("\n    the load stops there and fails; only the %s before it %s\n",
-                      CountOf(report.records, "record", "records").c_str(),
-                      report.records == 1 ? "remains" : "remain"));
-  }
-  if (report.zeroByte) {
-    PrintPlain(Format("  problem: a zero byte at offset %llu ends the text; %s after it %s not "
-                      "loaded\n",
-                      static_cast<unsigned long long>(report.zeroByteOffset),
-                      CountOf(report.hiddenRecords, "more record", "more records").c_str(),
-                      report.hiddenRecords == 1 ? "is" : "are"));
-  }
-  if (report.outOfOrder) {
-    PrintPlain(Format("  problem: records %u and %u are out of key order; the lookup may miss "
-                      "any key after record %u\n",
-                      report.outOfOrderIndex, report.outOfOrderIndex + 1, report.outOfOrderIndex));
-    PrintKeyLine("", report.outOfOrderIndex, dict);
-    PrintKeyLine("", report.outOfOrderIndex + 1, dict);
-  }
-  if (!report.duplicates.empty()) {
-    PrintPlain(Format("  problem: duplicate keys (%u); only one record of each key can be found\n",
-                      Count(report.duplicates.size())));
-    for (size_t i = 0; i < report.duplicates.size() && i < kShownItems; ++i) {
-      PrintKeyLine(Format("same as #%u: ", report.duplicates[i].first).c_str(),
-                   report.duplicates[i].duplicate, dict);
-    }
-    PrintMore(report.duplicates.size());
-  }
-  if (!report.spacedKeys.empty()) {
-    PrintPlain(Format("  problem: keys that begin or end with a space (%u); they are never "
-                      "found\n",
-                      Count(report.spacedKeys.size())));
-    for (size_t i = 0; i < report.spacedKeys.size() && i < kShownItems; ++i) {
-      PrintKeyLine("", report.spacedKeys[i], dict);
-    }
-    PrintMore(report.spacedKeys.size());
-  }
-  if (!report.markerTexts.empty()) {
-    PrintPlain(Format("  problem: texts that hold a marker sequence and do not survive a save "
-                      "and load (%u)\n",
-                      Count(report.markerTexts.size())));
-    for (size_t i = 0; i < report.markerTexts.size() && i < kShownItems; ++i) {
-      PrintKeyLine(Format("%s of ", DictTextFieldName(report.markerTexts[i].field)).c_str(),
-                   report.markerTexts[i].index, dict);
-    }
-    PrintMore(report.markerTexts.size());
-  }
-  if (!report.strayMarkers.empty()) {
-    PrintPlain(Format("  problem: markers that are not part of any record (%u): a text holds "
-                      "its section's end marker (and was cut there), or a record lacks a "
-                      "section\n",
-                      Count(report.strayMarkers.size())));
-    for (size_t i = 0; i < report.strayMarkers.size() && i < kShownItems; ++i) {
-      const DictStrayMarker& stray = report.strayMarkers[i];
-      const std::string where =
-          Format("at offset %llu", static_cast<unsigned long long>(stray.offset));
-      if (stray.record == kNoRecord) {
-        PrintPlain("    " + where + ", before the first record\n");
-      } else {
-        PrintKeyLine(Format("%s, in or after the %s text of ", where.c_str(),
-                            DictTextFieldName(stray.field)).c_str(),
-                     stray.record, dict);
-      }
-    }
-    PrintMore(report.strayMarkers.size());
-  }
-  // Line findings in the form editors jump from: FILE:LINE: what.
-  for (const DictLineFinding& f : checked.lines.findings) {
-    PrintPlain(Format("%s:%u: %s", checked.path.c_str(), f.line, f.IsWarning() ? "warning: " : ""));
-    PrintPlain(Utf8ToHostText(f.what) + "\n");
+    PrintPlain("  problem: " + DictFindingText(f) + "\n");
+    const std::string detail = DictFindingDetail(f);
+    if (!detail.empty()) PrintPlain("    " + detail + "\n");
+    PrintFindingItems(f.kind, report, dict);
   }
   if (!report.HasProblems() && !checked.lines.HasProblems()) PrintPlain("  no problems found\n");
 }
@@ -249,7 +209,7 @@ void WriteDictionaryCheckJson(JsonWriter& json, const CheckedDictionary& checked
     json.NumberMember("line", f.line);
     json.StringMember("kind", DictLineFindingName(f.kind));
     json.BoolMember("warning", f.IsWarning());
-    json.StringMember("message", f.what);
+    json.StringMember("message", DictLineFindingText(f));
     json.EndObject();
   }
   json.EndArray();

@@ -32,14 +32,10 @@ int RunDictMigrate(const Args& args) {
   const std::string out = args.Operand("OUT.txt");
   if (PathExists(out)) return FailExisting(kVerb, out);
   int status = kExitFailure;
-  {
-    TBCStringDict loaded;
-    if (!LoadTranslations(kVerb, path, loaded, &status)) return status;
-  }
-
-  // The dictionary as the run loads it.
+  // The dictionary as the run loads it, checked on the same read.
   TBCStringDict dict;
-  const CheckedDictionary checked = CheckDictionaryFile(path, dict, false);
+  CheckedDictionary checked;
+  if (!LoadTranslations(kVerb, path, dict, &status, &checked)) return status;
   if (checked.state != DictionaryFileState::kRead || dict.entries == nullptr || dict.entryCount == 0) {
     return Fail(kVerb, path + ": no record could be loaded");
   }

@@ -8,10 +8,9 @@
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
 #include "patch/PackageIndex.h"
-#include "patch/Transfer.h"
 #include "tools/base/Files.h"
 #include "tools/package/PatchPlan.h"
-#include "util/FileRegion.h"
+#include "tools/package/SubFileExtract.h"
 
 namespace vemtra {
 namespace cli {
@@ -31,51 +30,38 @@ bool ParseIndex(const std::string& text, uint32_t* index) {
   return true;
 }
 
-// The suffix of a sub-file's name while it is being written.
-constexpr char kPartialSuffix[] = ".partial";
-
 enum class ExtractResult {
   kWritten,      // or skipped because the entry is empty
   kExists,       // a file of that name is there already; it is kept
   kWriteFailed,  // nothing of the entry is left behind
 };
 
-// Writes entry index's data to its plain replacement name in dir; the reason
-// of a failure is on stderr.
+// Extracts entry index (tools/package/SubFileExtract.h) and reports it; the
+// reason of a failure is on stderr.
 ExtractResult ExtractEntry(const std::string& package, const std::string& dir, PackageIndex& index,
-                  uint32_t entry, ByteBuffer& window) {
-  const EntryExtent extent = index.Extent(entry);
-  const std::string leaf = ReplacementLeafName(entry, ReplacementKind::kPlain);
-  if (extent.length() == 0) {
-    PrintPlain(Format("%s  skipped: the entry holds no data (the run ignores replacements for it)\n",
-                      leaf.c_str()));
-    return ExtractResult::kWritten;
+                           uint32_t entry, ByteBuffer& window) {
+  const ExtractedEntry extracted = ExtractSubFile(package.c_str(), dir, index, entry, window);
+  const std::string& leaf = extracted.leaf;
+  switch (extracted.status) {
+    case ExtractStatus::kEmpty:
+      PrintPlain(Format("%s  skipped: the entry holds no data (the run ignores replacements for it)\n",
+                        leaf.c_str()));
+      return ExtractResult::kWritten;
+    case ExtractStatus::kExists:
+      Fail("extract", leaf + " in " + dir + ": already exists; not overwritten");
+      return ExtractResult::kExists;
+    case ExtractStatus::kPartialExists:
+      Fail("extract", leaf + kPartialSuffix + " in " + dir + ": already exists; not overwritten");
+      return ExtractResult::kExists;
+    case ExtractStatus::kWriteFailed:
+      Fail("extract", leaf + " in " + dir + ": could not be written");
+      return ExtractResult::kWriteFailed;
+    case ExtractStatus::kWritten:
+      break;
   }
-  char name[kReplacementPathSize];
-  FormatReplacementName(name, dir.c_str(), entry, ReplacementKind::kPlain);
-  if (FileRegionRead(name, 0, 0, nullptr) != kFileRegionNoFile || PathExists(name)) {
-    Fail("extract", leaf + " in " + dir + ": already exists; not overwritten");
-    return ExtractResult::kExists;
-  }
-  // Written under a name the run does not take, renamed once complete: an
-  // interrupted extract leaves no file that passes for a replacement.
-  const std::string partial = std::string(name) + kPartialSuffix;
-  if (PathExists(partial)) {
-    Fail("extract", leaf + kPartialSuffix + " in " + dir + ": already exists; not overwritten");
-    return ExtractResult::kExists;
-  }
-  if (CopyExtent(package.c_str(), extent.start, extent.length(), partial.c_str(), window) !=
-          TransferStatus::kOk ||
-      !MoveFileExA(partial.c_str(), name, 0)) {
-    DeleteFileA(partial.c_str());
-    Fail("extract", leaf + " in " + dir + ": could not be written");
-    return ExtractResult::kWriteFailed;
-  }
-  const uint64_t length = extent.length();
   PrintPlain(Format("%s  %llu bytes, size word 0x%08X", leaf.c_str(),
-                    static_cast<unsigned long long>(length),
-                    EntryStoredSizeWord(index.table, entry)));
-  if (length >= kPlainReplacementLimit) {
+                    static_cast<unsigned long long>(extracted.length), extracted.sizeWord));
+  if (extracted.length >= kPlainReplacementLimit) {
     PrintPlain("  (2 GiB or more: too large to serve as a plain replacement)");
   }
   PrintPlain("\n");
@@ -88,8 +74,7 @@ int RunExtract(const Args& args) {
   const std::vector<std::string> indexes = args.Operands("INDEX");
 
   PackageIndex index;
-  PatchFailure failure = ReadPackageHeader(package.c_str(), index);
-  if (!failure) failure = ReadPackageTable(package.c_str(), index);
+  const PatchFailure failure = OpenPackage(package.c_str(), index);
   if (failure) {
     return Fail("extract", package + ": not a package the run can patch (" +
                          PatchOutcomeReason(*failure) + ")");

@@ -45,7 +45,7 @@ int RunPlan(const Args& args) {
       found.replacementDir.empty() ? std::vector<std::string>()
                                    : ListDirectory(found.replacementDir, &found.replacementDirExists);
   found.selection = SelectReplacementFiles(found.replacementDir, names);
-  found.plan = PlanPatch(found.source.c_str(),
+  found.plan = PlanPatch(index, found.source.c_str(),
                          found.replacementDir.empty() ? nullptr : found.replacementDir.c_str(), names,
                          found.dictionary.empty() ? nullptr : found.dictionary.c_str(), dict);
   for (uint32_t i = 0; i < found.plan.dictEntryUsed.size(); ++i) {

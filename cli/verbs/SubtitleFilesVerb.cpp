@@ -14,6 +14,7 @@
 #include "cli/VerbSupport.h"
 #include "cli/render/TerminalText.h"
 #include "tools/formats/SubtitleExport.h"
+#include "tools/formats/SubtitleFormats.h"
 #include "tools/formats/SubtitleImport.h"
 #include "tools/base/Files.h"
 #include "tools/base/HostPaths.h"
@@ -27,11 +28,28 @@ namespace {
 
 constexpr char kVerb[] = "subtitles";
 
+// --format's value as the usage shows it: the registry's names, "srt|vtt|ass".
+const char* FormatValueName() {
+  static const std::string names = SubtitleFormatNames("|", "|");
+  return names.c_str();
+}
+
+const char* ExportHelp() {
+  static const std::string help =
+      "    --format: write one subtitle file per movie into DIR instead\n"
+      "    (No.%08d" + SubtitleFormatExtensions(".", ", ", " or ") +
+      "), each cue timed by its chunk and showing\n"
+      "    DICTIONARY's translation, else the current text, in UTF-8; --bilingual\n"
+      "    shows the current text beside the translation.\n";
+  return help.c_str();
+}
+
 int RunSubtitleExport(const Args& args) {
   const std::string formatName = args.Value("--format");
-  SubtitleFormat format = SubtitleFormat::kSrt;
-  if (!ParseSubtitleFormat(formatName, &format)) {
-    return args.UsageError("--format " + formatName + ": expected srt, vtt or ass");
+  const SubtitleFormat* format = FindSubtitleFormat(formatName);
+  if (format == nullptr) {
+    return args.UsageError("--format " + formatName + ": expected " +
+                           SubtitleFormatNames(", ", " or "));
   }
   const bool bilingual = args.Has("--bilingual");
   const std::string package = args.Operand("PACKAGE");
@@ -41,9 +59,8 @@ int RunSubtitleExport(const Args& args) {
   TBCStringDict dict;
   int status = kExitFailure;
   if (!dictionary.empty()) {
-    TBCStringDict loaded;
-    if (!LoadTranslations(kVerb, dictionary, loaded, &status)) return status;
-    const CheckedDictionary checked = CheckDictionaryFile(dictionary, dict, false);
+    CheckedDictionary checked;
+    if (!LoadTranslations(kVerb, dictionary, dict, &status, &checked)) return status;
     if (checked.state != DictionaryFileState::kRead) {
       return Fail(kVerb, dictionary + ": cannot be read as a dictionary");
     }
@@ -56,42 +73,34 @@ int RunSubtitleExport(const Args& args) {
   SubtitleCatalog catalog;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
   const SubtitleExport exported = ExportSubtitles(
-      catalog, dictionary.empty() ? nullptr : &dict, format, bilingual);
+      catalog, dictionary.empty() ? nullptr : &dict, *format, bilingual);
   if (exported.files.empty()) {
     return Fail(kVerb, Format("%s: no subtitle chunk to show (%s)", package.c_str(),
                               CountOf(catalog.movies, "movie", "movies").c_str()));
   }
 
   // Nothing is written unless every file can be new.
-  std::vector<std::string> taken;
-  for (const ExportedFile& file : exported.files) {
-    const std::string path = JoinPath(dir, file.name);
-    if (PathExists(path)) taken.push_back(file.name);
-  }
-  if (!taken.empty()) {
-    std::string names;
-    for (size_t i = 0; i < taken.size() && i < 5; ++i) names += (i > 0 ? ", " : "") + taken[i];
-    if (taken.size() > 5) names += Format(" and %u more", Count(taken.size() - 5));
-    return Fail(kVerb, dir + ": already holds " + names + "; nothing was written");
-  }
-  if (!CreateDirectories(dir)) return Fail(kVerb, dir + ": cannot create the directory");
-
-  // A failed write takes the files of this export with it; no other file
-  // is touched.
-  std::vector<std::string> written;
-  for (const ExportedFile& file : exported.files) {
-    const std::string path = JoinPath(dir, file.name);
-    if (!WriteNewFile(path, file.content)) {
-      for (const std::string& done : written) DeleteFileA(done.c_str());
-      return Fail(kVerb, path + ": could not be written; nothing was left in " + dir);
+  const SubtitleFilesResult written = WriteSubtitleFiles(dir, exported.files);
+  switch (written.status) {
+    case SubtitleFilesWrite::kWritten:
+      break;
+    case SubtitleFilesWrite::kTaken: {
+      const std::vector<std::string>& taken = written.taken;
+      std::string names;
+      for (size_t i = 0; i < taken.size() && i < 5; ++i) names += (i > 0 ? ", " : "") + taken[i];
+      if (taken.size() > 5) names += Format(" and %u more", Count(taken.size() - 5));
+      return Fail(kVerb, dir + ": already holds " + names + "; nothing was written");
     }
-    written.push_back(path);
+    case SubtitleFilesWrite::kNoDirectory:
+      return Fail(kVerb, dir + ": cannot create the directory");
+    case SubtitleFilesWrite::kWriteFailed:
+      return Fail(kVerb, written.failedPath + ": could not be written; nothing was left in " + dir);
   }
   for (const ExportNote& note : exported.notes) {
     PrintPlain(Format("%s: subtitle %u (%s): %s\n", note.file.c_str(), note.counter,
                       note.key.c_str(), Utf8ToHostText(note.message).c_str()));
   }
-  const std::string shownFormat = SubtitleFormatName(format);
+  const std::string shownFormat = format->name;
   PrintPlain(Format("wrote %s with %s (%u translated) to %s",
                     CountOf(exported.files.size(), (shownFormat + " file").c_str(),
                             (shownFormat + " files").c_str()).c_str(),
@@ -111,23 +120,16 @@ int RunSubtitleImport(const Args& args) {
   const std::string out = args.Operand("OUT.txt");
   if (PathExists(out)) return FailExisting(kVerb, out);
 
-  bool listed = false;
-  const std::vector<std::string> names = ListDirectory(dir, &listed);
-  if (!listed) return Fail(kVerb, dir + ": not a directory that can be read");
-  std::vector<SubtitleImportFile> files;
-  for (const std::string& name : names) {
-    SubtitleImportFile file{name, std::string()};
-    const std::string path = JoinPath(dir, name);
-    if (ReadWholeFile(path, &file.text) != FileRead::kRead) {
-      return Fail(kVerb, path + ": cannot be read");
-    }
-    files.push_back(std::move(file));
-  }
+  // Only the files named like subtitle files are read.
+  const SubtitleFolder folder = ReadSubtitleFolder(dir);
+  if (!folder.listed) return Fail(kVerb, dir + ": not a directory that can be read");
+  if (!folder.unreadable.empty()) return Fail(kVerb, folder.unreadable + ": cannot be read");
   SubtitleCatalog catalog;
   int status = kExitFailure;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
 
-  const SubtitleImport imported = ImportSubtitleFiles(files, catalog, args.Has("--bilingual"));
+  const SubtitleImport imported =
+      ImportSubtitleFiles(folder.files, catalog, args.Has("--bilingual"));
   Findings findings;
   for (const SubtitleImportFinding& f : imported.findings) {
     findings.Print(JoinPath(dir, f.file), f.line, f.what, f.error);
@@ -151,15 +153,12 @@ int RunSubtitleImport(const Args& args) {
 const Form kSubtitleFilesForm = {
     nullptr,
     {
-        {"--format", "srt|vtt|ass", "the subtitle format of the files", kRequired},
+        {"--format", FormatValueName(), "the subtitle format of the files", kRequired},
         {"--bilingual", nullptr, "show the current text beside the translation"},
     },
     {},
     {{"PACKAGE"}, {"DIR"}, {"DICTIONARY", kOptional | kNoneDash}},
-    "    --format: write one subtitle file per movie into DIR instead\n"
-    "    (No.%08d.srt, .vtt or .ass), each cue timed by its chunk and showing\n"
-    "    DICTIONARY's translation, else the current text, in UTF-8; --bilingual\n"
-    "    shows the current text beside the translation.\n",
+    ExportHelp(),
     RunSubtitleExport};
 
 const Form kSubtitleImportForm = {

@@ -1,9 +1,6 @@
 // rpkgpatch subtitles PACKAGE OUT.txt: a TXT dictionary template with one
-// record per subtitle chunk that the patch run would look up: the subtitle
-// key, the chunk's current text as the translation to replace, and where
-// the chunk is as the remark. The library's AddEntry puts the records in
-// key order and SaveToTXTFileA writes them, so that the translated template
-// serves as the run's dictionary as it is.
+// record per subtitle chunk that the patch run would look up
+// (tools/dictionary/SubtitleTemplate.h).
 #include <cstdio>
 #include <string>
 
@@ -11,42 +8,14 @@
 #include "cli/render/TerminalText.h"
 #include "cli/VerbSupport.h"
 #include "cli/Verbs.h"
-#include "patch/MovieSubtitles.h"
-#include "patch/PackageIndex.h"
-#include "patch/PatchRun.h"
-#include "tools/package/SubtitleTiming.h"
-#include "util/FileRegion.h"
 #include "tools/base/CountText.h"
+#include "tools/dictionary/SubtitleTemplate.h"
+#include "tools/package/SubtitleCatalog.h"
 
 namespace vemtra {
 namespace cli {
 
 namespace {
-
-// Collects the template's records during the walk.
-struct TemplateBuilder {
-  TBCStringDict dict;
-  uint32_t chunks = 0;
-  uint32_t cutTexts = 0;  // texts longer than the walk hands out
-  bool outOfMemory = false;
-};
-
-std::string RemarkFor(const SubtitleChunk& chunk) {
-  return Format("entry %u, subtitle %u, chunk at offset %llu; start %u, duration %u, interval %u",
-                chunk.entryIndex, chunk.counter, static_cast<unsigned long long>(chunk.offset),
-                chunk.words[kSubtitleStartWord], chunk.words[kSubtitleDurationWord],
-                chunk.words[kSubtitleIntervalWord]);
-}
-
-void AddTemplateRecord(void* context, const SubtitleChunk& chunk) {
-  TemplateBuilder& builder = *static_cast<TemplateBuilder*>(context);
-  const std::string text(reinterpret_cast<const char*>(chunk.text), chunk.textLength);
-  if (chunk.textLength == kMaxVisitedTextSize) ++builder.cutTexts;
-  if (builder.dict.AddEntry(chunk.key, text.c_str(), RemarkFor(chunk).c_str()) == nullptr) {
-    builder.outOfMemory = true;
-  }
-  ++builder.chunks;
-}
 
 int RunSubtitleTemplate(const Args& args) {
   const std::string package = args.Operand("PACKAGE");
@@ -55,49 +24,31 @@ int RunSubtitleTemplate(const Args& args) {
     return FailExisting("subtitles", out);
   }
 
-  PackageIndex index;
-  PatchFailure failure = ReadPackageHeader(package.c_str(), index);
-  if (!failure) failure = ReadPackageTable(package.c_str(), index);
-  if (failure) {
-    return Fail("subtitles", package + ": not a package the run can patch (" +
-                         PatchOutcomeReason(*failure) + ")");
+  SubtitleCatalog catalog;
+  std::string refusal;
+  switch (ReadSubtitleCatalog(package.c_str(), &catalog, &refusal)) {
+    case CatalogRead::kOk:
+      break;
+    case CatalogRead::kNotAPackage:
+      return Fail("subtitles", package + ": not a package the run can patch (" + refusal + ")");
+    case CatalogRead::kUnreadable:
+      return Fail("subtitles", package + ": cannot be read");
   }
-
-  TemplateBuilder builder;
-  ByteBuffer window(0);
-  uint32_t movies = 0;
-  for (uint32_t i = 0; i < index.count(); ++i) {
-    const EntryExtent extent = index.Extent(i);
-    bool readFailed = false;
-    if (!IsMovieExtent(package.c_str(), extent, &readFailed)) {
-      if (readFailed) return Fail("subtitles", package + ": cannot be read");
-      continue;
-    }
-    ++movies;
-    const TransferStatus status =
-        WalkMovieSubtitles(i, MovieInFile(package.c_str(), extent.start, extent.length(), window),
-                           nullptr, AddTemplateRecord, &builder, nullptr);
-    if (status != TransferStatus::kOk) return Fail("subtitles", package + ": cannot be read");
-    if (builder.outOfMemory) return Fail("subtitles", "out of memory");
+  SubtitleTemplate built;
+  BuildSubtitleTemplate(catalog, &built);
+  if (built.outOfMemory) return Fail("subtitles", "out of memory");
+  if (built.chunks == 0) {
+    return Fail("subtitles", Format("%s: no subtitle chunk to translate (%s)", package.c_str(),
+                                    CountOf(catalog.movies, "movie", "movies").c_str()));
   }
-  if (builder.chunks == 0) {
-    return Fail("subtitles", Format("%s: no subtitle chunk to translate (%s)",
-                                    package.c_str(), CountOf(movies, "movie", "movies").c_str()));
-  }
-
-  const int32_t written = builder.dict.SaveToTXTFileA(out.c_str());
-  const uint64_t size = FileRegionRead(out.c_str(), 0, 0, nullptr);
-  if (written <= 0 || size != static_cast<uint64_t>(written)) {
-    DeleteFileA(out.c_str());
-    return Fail("subtitles", out + ": could not be written");
-  }
+  if (!SaveSubtitleTemplate(built, out)) return Fail("subtitles", out + ": could not be written");
   PrintPlain(Format("wrote %s from %s to %s\n",
-                    CountOf(builder.chunks, "subtitle record", "subtitle records").c_str(),
-                    CountOf(movies, "movie", "movies").c_str(), out.c_str()));
-  if (builder.cutTexts > 0) {
+                    CountOf(built.chunks, "subtitle record", "subtitle records").c_str(),
+                    CountOf(catalog.movies, "movie", "movies").c_str(), out.c_str()));
+  if (built.cutTexts > 0) {
     PrintPlain(Format("note: %s longer than %u bytes and %s cut in the template\n",
-                      CountOf(builder.cutTexts, "text was", "texts were").c_str(),
-                      kMaxVisitedTextSize, builder.cutTexts == 1 ? "is" : "are"));
+                      CountOf(built.cutTexts, "text was", "texts were").c_str(),
+                      kMaxVisitedTextSize, built.cutTexts == 1 ? "is" : "are"));
   }
 
   // The template is checked like any dictionary: a subtitle text that holds

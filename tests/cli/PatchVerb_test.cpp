@@ -694,6 +694,11 @@ const DictionaryWarning kDictionaryWarnings[] = {
        return TxtRecords({{"No.00000077:unused", "never used"}, {"No.00000001:a", "A"}});
      },
      "out of key order"},
+    {"DuplicateKeysAndAnEmptyTranslation",
+     [](const std::string&) {
+       return TxtRecords({{"No.00000001:a", "A"}, {"No.00000001:a", "B"}, {"No.00000002:b", ""}});
+     },
+     "duplicate keys"},
 };
 
 TEST_P(PatchDictionaryWarningTest, IsAppliedWithAWarning) {
@@ -707,6 +712,21 @@ TEST_P(PatchDictionaryWarningTest, IsAppliedWithAWarning) {
       << r.err;
   EXPECT_TRUE(TextContains(r.err, w.finding)) << r.err;
   EXPECT_TRUE(TextContains(r.err, "rpkgpatch dict check")) << r.err;
+  // Each finding in the words of `dict check`: the sentence after the
+  // file (and line) is the one it prints.
+  const ProgramRun check = Run({"dict", "check", Dictionary()});
+  const std::string warningHead = "rpkgpatch patch: warning: " + Shown(Dictionary());
+  size_t sentences = 0;
+  for (size_t at = r.err.find(warningHead); at != std::string::npos;
+       at = r.err.find(warningHead, at + 1)) {
+    std::string line = r.err.substr(at + warningHead.size());
+    line = line.substr(0, line.find('\n'));
+    if (TextContains(line, "rpkgpatch dict check")) continue;
+    const std::string sentence = line.substr(line.find(": ") + 2);
+    EXPECT_TRUE(TextContains(check.out, sentence)) << sentence << "\n" << check.out;
+    ++sentences;
+  }
+  EXPECT_GT(sentences, 0u) << r.err;
   // The summary stays the last line.
   EXPECT_TRUE(TextContains(r.err.substr(r.err.rfind("rpkgpatch patch: ")), " patched: "))
       << r.err;

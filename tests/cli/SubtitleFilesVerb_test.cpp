@@ -223,6 +223,30 @@ TEST_F(SubtitleFilesVerbTest, ImportOfAnEditedFileTranslatesExactlyTheEditedLine
   for (size_t i : {0u, 2u, 3u}) EXPECT_EQ(before.subFiles[i], after.subFiles[i]) << i;
 }
 
+TEST_F(SubtitleFilesVerbTest, ImportPassesOverFoldersAndOtherFilesWithoutReadingThem) {
+  // The subtitle names are picked before anything is read: a subfolder
+  // (also one named like a subtitle file) and an unrelated file larger
+  // than any file the tools read whole are passed over.
+  const std::string dir = tmp_.File("with-others");
+  ASSERT_EQ(0, Run({"subtitles", "--format", "srt", package_, dir}).status);
+  EditFile(dir + "/No.00000001.srt", "Not translated.", "Translated.");
+  MakeDirectory(dir + "/extras");
+  WriteText(dir + "/extras/No.00000003.srt", "not a subtitle file");
+  MakeDirectory(dir + "/No.00000002.srt");
+  if (!MakeSparseFile(dir + "/movie.mkv", 250000000)) GTEST_SKIP() << "no sparse files here";
+  const std::string out = tmp_.File("imported.txt");
+  const VerbRun run = Run({"subtitles", "import", package_, dir, out});
+  ASSERT_EQ(0, run.status) << run.err;
+  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{fixture_.Key(1, 1), "Translated."}}),
+            DictionaryRecords(out));
+  for (const char* name : {"extras", "movie.mkv"}) {
+    EXPECT_TRUE(TextContains(run.err, ShownPath(dir + "/" + name) + ": not named No.%08d.srt, .vtt or .ass; passed over"))
+        << name << "\n" << run.err;
+  }
+  EXPECT_TRUE(TextContains(run.err, ShownPath(dir + "/No.00000002.srt") + ": not a regular file; passed over"))
+      << run.err;
+}
+
 TEST_F(SubtitleFilesVerbTest, ImportMatchesAChunkWithoutTextWhenItsCueIsThere) {
   // A translation gives the empty chunk a cue; the import finds it again
   // between its neighbours and keeps it.

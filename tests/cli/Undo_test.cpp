@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,36 @@ TEST_F(UndoTest, WorksOnAVolumeWithoutHardLinks) {
   const VerbRun restore = Run({"restore", in.package, dir + "/pc_rpkg.undo"});
   EXPECT_EQ(restore.status, 0) << restore.err;
   EXPECT_EQ(ReadBytes(in.package), inputs.package);
+}
+
+TEST_F(UndoTest, ReadsTheDictionaryOnceAndTheStagedCopyOnce) {
+  // The host checks the user's dictionary, warns about it and plans with
+  // one read; the run reads its staged copy; the undo writer takes the
+  // chunks from the plan and reads neither.
+  if (UnderWine()) GTEST_SKIP() << "a preloaded POSIX library counts the reads";
+  const char* buildDir = std::getenv("VEMTRA_BUILD_DIR");
+  ASSERT_NE(buildDir, nullptr);
+  const std::string counter = std::string(buildDir) + "/tests/libvemtra_count_reads.so";
+  ASSERT_TRUE(FileExists(counter));
+  const std::string dir = tmp_.File("counted");
+  MakeDirectory(dir);
+  const WrittenInputs in = WriteInputs(dir, EveryKindOfChange());
+  const std::string counts = tmp_.File("counts.txt");
+  const VerbRun r = RunProgram(
+      tmp_, {"env", "LD_PRELOAD=" + counter, "ASAN_OPTIONS=verify_asan_link_order=0",
+             "VEMTRA_COUNT_READS=" + dir, "VEMTRA_COUNT_READS_OUT=" + counts, RpkgpatchPath(),
+             "patch", "--undo", dir + "/pc_rpkg.undo", in.package, in.replacements, in.dictionary});
+  ASSERT_EQ(r.status, 0) << r.err;
+  int user = 0, staged = 0;
+  std::istringstream lines(ReadText(counts));
+  for (std::string line; std::getline(lines, line);) {
+    const int n = std::stoi(line);
+    const std::string path = line.substr(line.find(' ') + 1);
+    if (path.size() < 15 || path.compare(path.size() - 15, 15, "/dictionary.txt") != 0) continue;
+    (path == in.dictionary ? user : staged) += n;
+  }
+  EXPECT_EQ(user, 1) << ReadText(counts);
+  EXPECT_EQ(staged, 1) << ReadText(counts);
 }
 
 TEST_F(UndoTest, UndoFileHoldsOnlyWhatThePatchChanged) {

@@ -8,6 +8,7 @@
 #include "dict/TBCStringDict.h"
 #include "gtest/gtest.h"
 #include "tests/support/TxtRecords.h"
+#include "tools/dictionary/DictFindings.h"
 #include "tools/dictionary/DictLineCheck.h"
 
 namespace vemtra {
@@ -84,7 +85,7 @@ TEST(DictLineCheckTest, EachFindingNamesItsLine) {
     std::string shown;
     for (const DictLineFinding& f : report.findings) {
       got.emplace_back(f.line, f.kind);
-      shown += std::to_string(f.line) + ": " + f.what + "\n";
+      shown += std::to_string(f.line) + ": " + DictLineFindingText(f) + "\n";
     }
     EXPECT_EQ(c.findings, got) << c.name << "\n" << shown;
     const bool problems = !c.findings.empty() && c.findings[0].second != Kind::kEmptyTranslation;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "patch/FileIdentity.h"
-#include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
 #include "patch/UsmChunk.h"
 #include "platform/HostSystem.h"
@@ -66,39 +65,23 @@ class PieceList {
   std::vector<UndoPiece> pieces_;
 };
 
-// A rewritten subtitle chunk of a movie: where it starts in the movie and its
-// S (it occupies 8 + S bytes).
-struct RewrittenChunk {
-  uint64_t offset;
-  uint32_t size;
-};
-
-void CollectRewritten(void* context, const SubtitleChunk& chunk) {
-  if (chunk.translation == nullptr) return;
-  static_cast<std::vector<RewrittenChunk>*>(context)->push_back(
-      RewrittenChunk{chunk.offset, chunk.size});
-}
-
 // The pieces of one rewritten movie: the bytes between rewritten chunks come
 // from the patched movie (the rewrite keeps them and their order), each
-// rewritten chunk's original bytes are stored. Checks the patched movie's
-// chunk heads at the places the original predicts.
-bool AddMoviePieces(const UndoSources& sources, uint32_t index, const EntryExtent& original,
-                    const EntryExtent& patched, InputFile& patchedFile, PieceList& list,
-                    std::string* error) {
-  std::vector<RewrittenChunk> chunks;
-  ByteBuffer window(0);
-  if (WalkMovieSubtitles(index,
-                         MovieInFile(sources.originalPath, original.start, original.length(),
-                                     window),
-                         sources.dict, CollectRewritten, &chunks,
-                         nullptr) != TransferStatus::kOk) {
-    *error = "the original package could not be read";
-    return false;
-  }
+// rewritten chunk's original bytes (chunks, the plan's places of this
+// movie) are stored. Checks the patched movie's chunk heads at the places
+// the original predicts.
+bool AddMoviePieces(uint32_t index, const PlannedEntry& original, const EntryExtent& patched,
+                    const RewrittenChunkPlace* chunks, size_t chunkCount, InputFile& patchedFile,
+                    PieceList& list, std::string* error) {
   uint64_t inOriginal = 0;  // movie offsets in the original and in the patched movie
   uint64_t inPatched = 0;
-  for (const RewrittenChunk& chunk : chunks) {
+  for (size_t i = 0; i < chunkCount; ++i) {
+    const RewrittenChunkPlace& chunk = chunks[i];
+    if (chunk.offset < inOriginal ||
+        chunk.offset + usm::kHeadSize + uint64_t{chunk.size} > original.length) {
+      *error = "the plan's chunks of entry " + std::to_string(index) + " are out of place";
+      return false;
+    }
     const uint64_t unchanged = chunk.offset - inOriginal;
     list.Add(UndoPieceKind::kCopy, patched.start + inPatched, unchanged);
     inPatched += unchanged;
@@ -110,11 +93,12 @@ bool AddMoviePieces(const UndoSources& sources, uint32_t index, const EntryExten
                " does not have the chunks of the original";
       return false;
     }
-    list.Add(UndoPieceKind::kStored, original.start + chunk.offset, usm::kHeadSize + uint64_t{chunk.size});
+    list.Add(UndoPieceKind::kStored, original.sourceOffset + chunk.offset,
+             usm::kHeadSize + uint64_t{chunk.size});
     inOriginal = chunk.offset + usm::kHeadSize + chunk.size;
     inPatched += usm::kHeadSize + uint64_t{LoadBE32(head + usm::kSizeOffset)};
   }
-  const uint64_t rest = original.length() - inOriginal;
+  const uint64_t rest = original.length - inOriginal;
   if (inPatched + rest != patched.length()) {
     *error = "the patched movie of entry " + std::to_string(index) +
              " is not as long as the plan predicts";
@@ -124,53 +108,65 @@ bool AddMoviePieces(const UndoSources& sources, uint32_t index, const EntryExten
   return true;
 }
 
-// Finds the pieces of the original package from the two packages' tables
-// and the plan.
-bool FindPieces(const UndoSources& sources, InputFile& patchedFile, PieceList& list,
-                std::string* error) {
-  PackageIndex original;
-  PackageIndex patched;
-  if (ReadPackageHeader(sources.originalPath, original) || ReadPackageTable(sources.originalPath, original)) {
-    *error = "the original package cannot be read as a package";
+// Finds the pieces of the original package (originalSize bytes, laid out
+// as the plan found it) from the patched package's table and the plan.
+bool FindPieces(const UndoSources& sources, uint64_t originalSize, InputFile& patchedFile,
+                PieceList& list, std::string* error) {
+  const PatchPlan& plan = *sources.plan;
+  if (plan.sourceSize != originalSize) {
+    *error = "the original package is not the one the plan read";
     return false;
   }
-  if (ReadPackageHeader(sources.patchedPath, patched) || ReadPackageTable(sources.patchedPath, patched)) {
+  PackageIndex patched;
+  if (OpenPackage(sources.patchedPath, patched)) {
     *error = "the patched package cannot be read as a package";
     return false;
   }
-  const PatchPlan& plan = *sources.plan;
-  const uint32_t count = original.count();
-  if (patched.count() != count || plan.entries.size() != count) {
+  const uint32_t count = static_cast<uint32_t>(plan.entries.size());
+  if (patched.count() != count || plan.header.subFileCount != count) {
     *error = "the patched package does not have the original's entries";
     return false;
   }
   // Everything before the first sub-file's data: header, table block, gap.
-  list.Add(UndoPieceKind::kStored, 0, count > 0 ? original.Extent(0).start : original.sourceSize);
+  list.Add(UndoPieceKind::kStored, 0, count > 0 ? plan.entries[0].sourceOffset : originalSize);
+  const std::vector<RewrittenChunkPlace>& chunks = plan.rewrittenChunks;
+  size_t nextChunk = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    const EntryExtent from = original.Extent(i);
-    const EntryExtent to = patched.Extent(i);
     const PlannedEntry& entry = plan.entries[i];
-    bool agrees = from.length() == entry.length;
+    const EntryExtent to = patched.Extent(i);
+    size_t movieChunks = 0;
+    while (nextChunk + movieChunks < chunks.size() && chunks[nextChunk + movieChunks].entryIndex == i) {
+      ++movieChunks;
+    }
+    bool agrees = entry.action == PlannedAction::kMovie || movieChunks == 0;
     switch (entry.action) {
       case PlannedAction::kEmpty:
         agrees = agrees && to.length() == 0;
         break;
       case PlannedAction::kCopied:
-        agrees = agrees && to.length() == from.length();
+        agrees = agrees && to.length() == entry.length;
         if (agrees) list.Add(UndoPieceKind::kCopy, to.start, to.length());
         break;
       case PlannedAction::kReplaced:
         agrees = agrees && to.length() == entry.replacementSize;
-        if (agrees) list.Add(UndoPieceKind::kStored, from.start, from.length());
+        if (agrees) list.Add(UndoPieceKind::kStored, entry.sourceOffset, entry.length);
         break;
       case PlannedAction::kMovie:
-        if (agrees && !AddMoviePieces(sources, i, from, to, patchedFile, list, error)) return false;
+        if (!AddMoviePieces(i, entry, to, chunks.data() + nextChunk, movieChunks, patchedFile,
+                            list, error)) {
+          return false;
+        }
         break;
     }
+    nextChunk += movieChunks;
     if (!agrees) {
       *error = "entry " + std::to_string(i) + " of the patched package is not what the plan predicts";
       return false;
     }
+  }
+  if (nextChunk != chunks.size()) {
+    *error = "the plan's rewritten chunks do not belong to its movies";
+    return false;
   }
   return true;
 }
@@ -419,11 +415,10 @@ UndoFault ReadUndoFile(const char* path, bool checkBody, UndoFile* undo, PassPro
   return CheckUndoBody(file, undo->header, progress);
 }
 
-uint64_t UndoFileSizeBound(const char* originalPath, const PatchPlan& plan, TBCStringDict* dict) {
+uint64_t UndoFileSizeBound(const PatchPlan& plan) {
   uint64_t pieces = 1;
   uint64_t stored = plan.entries.empty() ? plan.sourceSize : plan.entries[0].sourceOffset;
-  for (uint32_t i = 0; i < plan.entries.size(); ++i) {
-    const PlannedEntry& entry = plan.entries[i];
+  for (const PlannedEntry& entry : plan.entries) {
     switch (entry.action) {
       case PlannedAction::kEmpty:
         break;
@@ -434,19 +429,14 @@ uint64_t UndoFileSizeBound(const char* originalPath, const PatchPlan& plan, TBCS
         ++pieces;
         stored += entry.length;
         break;
-      case PlannedAction::kMovie: {
-        std::vector<RewrittenChunk> chunks;
-        ByteBuffer window(0);
-        if (WalkMovieSubtitles(i,
-                               MovieInFile(originalPath, entry.sourceOffset, entry.length, window),
-                               dict, CollectRewritten, &chunks, nullptr) != TransferStatus::kOk) {
-          return UINT64_MAX;
-        }
-        pieces += 1 + 2 * uint64_t{chunks.size()};
-        for (const RewrittenChunk& chunk : chunks) stored += usm::kHeadSize + uint64_t{chunk.size};
+      case PlannedAction::kMovie:
+        ++pieces;  // the movie's tail
         break;
-      }
     }
+  }
+  for (const RewrittenChunkPlace& chunk : plan.rewrittenChunks) {
+    pieces += 2;  // the bytes before it, copied, and the chunk, stored
+    stored += usm::kHeadSize + uint64_t{chunk.size};
   }
   return kUndoHeaderSize + pieces * kUndoPieceSize + stored;
 }
@@ -465,7 +455,7 @@ UndoWriteResult WriteUndoFile(const std::string& undoPath, const UndoSources& so
     return result;
   }
   PieceList list;
-  if (!FindPieces(sources, patched, list, &result.error)) return result;
+  if (!FindPieces(sources, original.size(), patched, list, &result.error)) return result;
   std::vector<UndoPiece>& pieces = list.pieces();
 
   UndoHeader& header = result.header;

@@ -39,7 +39,6 @@
 #include <string>
 #include <vector>
 
-#include "dict/TBCStringDict.h"
 #include "tools/package/PatchPlan.h"
 #include "tools/base/FileHash.h"
 
@@ -146,24 +145,22 @@ UndoFault ReadUndoFile(const char* path, bool checkBody, UndoFile* undo,
                        PassProgress* progress = nullptr);
 
 // What a patch run did, as the undo writer needs it: the original package
-// (still in place), the complete patched output, the plan of the run that
-// produced it and the dictionary the run loaded.
+// (still in place), the complete patched output and the plan of the run
+// that produced it (its entries' places and the rewritten chunks' places in
+// the original; neither the movies nor the dictionary are read again).
 struct UndoSources {
   const char* originalPath;
   const char* patchedPath;
   const PatchPlan* plan;
-  TBCStringDict* dict;
   // The original's hash when the caller already has it (it is then not
   // hashed again); null to hash the original here.
   const Hash128* knownOriginalHash;
 };
 
 // The size of the undo file a run with this plan writes at most (exactly,
-// unless neighbouring pieces merge): found from the plan and, for the
-// movies, the chunk walk of the original with the run's dictionary. Known
-// before anything is written, for the free-space check; UINT64_MAX when the
-// original cannot be read.
-uint64_t UndoFileSizeBound(const char* originalPath, const PatchPlan& plan, TBCStringDict* dict);
+// unless neighbouring pieces merge), from the plan's entries and rewritten
+// chunks: known before anything is written, for the free-space check.
+uint64_t UndoFileSizeBound(const PatchPlan& plan);
 
 struct UndoWriteResult {
   bool ok = false;

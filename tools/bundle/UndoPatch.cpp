@@ -1,9 +1,6 @@
 #include "tools/bundle/UndoPatch.h"
 
-#include <vector>
-
 #include "patch/FileIdentity.h"
-#include "patch/RunDictionary.h"
 #include "platform/HostSystem.h"
 #include "tools/base/CountText.h"
 
@@ -30,13 +27,6 @@ std::string RestoreHint(const std::string& package, const std::string& undoPath)
 
 namespace {
 
-// The dictionary as the run loads it, for the movies' chunk walk.
-void LoadAsTheRun(const std::string& dictionary, TBCStringDict& dict) {
-  std::vector<char> text;
-  ReadDictionaryText(dictionary.empty() ? nullptr : dictionary.c_str(), text);
-  LoadRunDictionary(text, dict);
-}
-
 // Before anything is written: a result the bundle cannot have, and room for
 // the patched package and the undo file.
 bool CheckBeforeWriting(const SafePatchRequest& request, const UndoPatchOptions& options,
@@ -48,16 +38,7 @@ bool CheckBeforeWriting(const SafePatchRequest& request, const UndoPatchOptions&
              " bytes; download the bundle again; if it persists the bundle is broken";
     return false;
   }
-  uint64_t bound = 0;
-  {
-    TBCStringDict dict;
-    LoadAsTheRun(request.dictionary, dict);
-    bound = UndoFileSizeBound(request.source.c_str(), plan, &dict);
-  }
-  if (bound == UINT64_MAX) {
-    *error = request.source + ": could not be read completely";
-    return false;
-  }
+  const uint64_t bound = UndoFileSizeBound(plan);
   const std::string packageFolder = FolderOfPath(request.source);
   const std::string undoFolder = FolderOfPath(options.undoPath);
   FileIdentity packageVolume, undoVolume;
@@ -89,18 +70,14 @@ bool CheckBeforeWriting(const SafePatchRequest& request, const UndoPatchOptions&
 SafePatchReport RunPatchWithUndo(SafePatchRequest request, const UndoPatchOptions& options,
                                  UndoHeader* undo) {
   bool written = false;
-  const std::string dictionary = request.dictionary;
   request.beforeWriting = [&](const PatchPlan& plan, uint64_t* alsoNeeded, std::string* error) {
     return CheckBeforeWriting(request, options, plan, alsoNeeded, error);
   };
   request.beforeReplace = [&](const SafePatchHookInfo& info, std::string* error) {
-    TBCStringDict dict;
-    LoadAsTheRun(dictionary, dict);
-    const UndoWriteResult result =
-        WriteUndoFile(options.undoPath,
-                      UndoSources{info.source.c_str(), info.patched.c_str(), &info.plan, &dict,
-                                  options.originalHash},
-                      options.progress);
+    const UndoWriteResult result = WriteUndoFile(
+        options.undoPath,
+        UndoSources{info.source.c_str(), info.patched.c_str(), &info.plan, options.originalHash},
+        options.progress);
     if (!result.ok) {
       *error = "the undo file was not written: " + result.error;
       return false;

@@ -33,16 +33,16 @@ struct CheckedDictionary {
 CheckedDictionary CheckDictionaryFile(const std::string& path, TBCStringDict& dict,
                                       bool allowBinary, bool saveAndLoad = true);
 
+// The checks of CheckDictionaryFile's TXT form over a text already read
+// with ReadDictionaryText (its state, the size query's result and the
+// text), loading dict from it: for a caller that needs the text itself too.
+CheckedDictionary CheckDictionaryText(const std::string& path, DictionaryFileState state,
+                                      uint64_t fileSize, const std::vector<char>& text,
+                                      TBCStringDict& dict, bool saveAndLoad);
+
 // True when the checked dictionary would leave a translation silently
 // unapplied or put wrong text into the game (warnings aside).
 bool HasDictionaryProblems(const CheckedDictionary& checked);
-
-// The checked dictionary's findings, problems and warnings, one line each
-// for a run that goes ahead with it: "FILE: what" or "FILE:LINE: what", in
-// the words of `dict check`. At most maxLines lines; a last line then says
-// how many more there are.
-std::vector<std::string> DictionaryFindingLines(const CheckedDictionary& checked,
-                                                size_t maxLines);
 
 }  // namespace vemtra
 

@@ -145,8 +145,8 @@ class LineChecker {
   uint32_t NumberOf(const Line& line) const {
     return static_cast<uint32_t>(&line - lines_.data()) + 1;
   }
-  void Add(uint32_t line, DictLineFindingKind kind, std::string what) {
-    report_.findings.push_back(DictLineFinding{line, kind, std::move(what)});
+  void Add(uint32_t line, DictLineFindingKind kind, std::vector<std::string> values = {}) {
+    report_.findings.push_back(DictLineFinding{line, kind, std::move(values)});
   }
   void OnMarker(const Line& line, Marker m);
   void OnText(const Line& line);
@@ -190,15 +190,12 @@ void LineChecker::Run() {
     at = end + 1;
   }
   if (text_.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    Add(1, DictLineFindingKind::kByteOrderMark,
-        "the file begins with a UTF-8 byte-order mark: it was saved as UTF-8, and the game "
-        "needs code page 936");
+    Add(1, DictLineFindingKind::kByteOrderMark);
     lines_[0].offset += static_cast<uint32_t>(kByteOrderMark.size());
     lines_[0].length -= static_cast<uint32_t>(kByteOrderMark.size());
   }
   if (crlf == 0 && lf > 0) {
-    Add(1, DictLineFindingKind::kLfFile,
-        "every line ends in LF alone; the run finds records only with CR LF line ends");
+    Add(1, DictLineFindingKind::kLfFile);
   }
   std::vector<Marker> markers(lines_.size(), kNone);
   for (size_t i = 0; i < lines_.size(); ++i) {
@@ -209,9 +206,7 @@ void LineChecker::Run() {
       const Marker meant = ExactMarker(trimmed);
       const bool spaces = meant != kNone;
       Add(NumberOf(line), DictLineFindingKind::kBadMarker,
-          "'" + Cp936ToTranslatorText(TextOf(line)).utf8 + "' is not a marker the format knows" +
-              (spaces ? std::string(" (spaces around ") + MarkerText(meant) + ")" : std::string()) +
-              "; the run reads it as text");
+          {Cp936ToTranslatorText(TextOf(line)).utf8, spaces ? MarkerText(meant) : std::string()});
       // Read on as if the marker meant (or the one expected here) stood.
       m = spaces ? meant : ExpectedIn(state_);
     }
@@ -233,21 +228,20 @@ void LineChecker::OnMarker(const Line& line, Marker m) {
   const bool inText = state_ == kInEng || state_ == kInChi || state_ == kInRemark;
   const bool fits = m == expected || (state_ == kOutside && m == kFooter);
   if (!fits) {
-    std::string what = MarkerText(m);
     if (inText) {
-      what += std::string(" inside the ") + SectionOf(state_) + " text of the record at line " +
-              std::to_string(recordLine_) + ": its " + MarkerText(expected) + " is missing";
+      Add(NumberOf(line), DictLineFindingKind::kMisplacedMarker,
+          {MarkerText(m), kMarkerInText, SectionOf(state_), std::to_string(recordLine_),
+           MarkerText(expected)});
     } else if (state_ == kOutside) {
-      what += " outside a record (a record begins with " + MarkerText(kRecord) + ")";
+      Add(NumberOf(line), DictLineFindingKind::kMisplacedMarker,
+          {MarkerText(m), kMarkerOutsideRecord, MarkerText(kRecord)});
     } else {
-      what += " where " + MarkerText(expected) + " belongs (record at line " +
-              std::to_string(recordLine_) + ")";
+      Add(NumberOf(line), DictLineFindingKind::kMisplacedMarker,
+          {MarkerText(m), kMarkerOutOfPlace, MarkerText(expected), std::to_string(recordLine_)});
     }
-    Add(NumberOf(line), DictLineFindingKind::kMisplacedMarker, what);
   }
   if (state_ == kInChi && m == kChiEnd && !chiHasText_ && chiLines_ <= 1) {
-    Add(chiStartLine_, DictLineFindingKind::kEmptyTranslation,
-        "empty translation: the subtitle is shown without text");
+    Add(chiStartLine_, DictLineFindingKind::kEmptyTranslation);
   }
   if (m == kRecord) {
     recordLine_ = NumberOf(line);
@@ -278,13 +272,9 @@ void LineChecker::CheckTextEncoding(const Line& line) {
   const bool known = ConvertText(t, kEncodingCp936, kEncodingUtf8, kUtf8ReplacementCharacter, &converted);
   const bool cp936 = known && converted.lossless;
   if (IsMultiByteUtf8(t) && (!cp936 || HasRareCp936Character(t))) {
-    Add(NumberOf(line), DictLineFindingKind::kLooksUtf8,
-        "the text looks saved as UTF-8 (it reads '" + std::string(t) +
-            "' as UTF-8); the game shows code page 936 and would show other characters");
+    Add(NumberOf(line), DictLineFindingKind::kLooksUtf8, {std::string(t)});
   } else if (!cp936) {
-    Add(NumberOf(line), DictLineFindingKind::kNotCp936,
-        "the text holds bytes that are not code page 936 (shown as U+FFFD: '" + converted.text +
-            "'); the game would show wrong characters");
+    Add(NumberOf(line), DictLineFindingKind::kNotCp936, {converted.text});
   }
 }
 
@@ -309,11 +299,7 @@ void LineChecker::FindLfRuns(const std::vector<Marker>& markers) {
     harmful = harmful || next == kEngEnd || next == kChiEnd || next == kRemarkEnd;
     if (harmful) {
       const uint32_t first = NumberOf(lines_[i]), last = NumberOf(lines_[end - 1]);
-      Add(first, DictLineFindingKind::kLfLineEnd,
-          (first == last ? std::string("this line ends")
-                         : "lines " + std::to_string(first) + " to " + std::to_string(last) + " end") +
-              " in LF alone while the file uses CR LF; the run does not see a marker written so, "
-              "and a text before an end marker loses its last character");
+      Add(first, DictLineFindingKind::kLfLineEnd, {std::to_string(first), std::to_string(last)});
     }
     i = end;
   }
@@ -338,17 +324,10 @@ void LineChecker::FindUnloadedRecords() {
       continue;
     }
     const size_t index = recordLineIndexes_[k];
-    std::string why;
-    if (index == 0) {
-      why = "it begins at the file's first byte, where the run does not look for a record";
-    } else if (lines_[index - 1].lfOnly) {
-      why = "the line before it ends in LF alone, and the run looks for CR LF before a record";
-    } else {
-      why = "a marker of it, or of a record before it, is missing or misplaced, so the load "
-            "took other records' sections";
-    }
-    Add(NumberOf(lines_[index]), DictLineFindingKind::kRecordNotLoaded,
-        "this record is not loaded: " + why + "; its translation is lost");
+    const char* why = index == 0                    ? kRecordAtFirstByte
+                      : lines_[index - 1].lfOnly ? kRecordAfterLf
+                                                 : kRecordLostSections;
+    Add(NumberOf(lines_[index]), DictLineFindingKind::kRecordNotLoaded, {why});
   }
 }
 

@@ -37,12 +37,31 @@ enum class DictLineFindingKind {
 // "byte-order-mark", "looks-utf8", ... for JSON.
 const char* DictLineFindingName(DictLineFindingKind kind);
 
+// What a finding names, by kind (phrased by DictLineFindingText in
+// DictFindings.h; texts in UTF-8 unless said otherwise):
+//   kBadMarker        {the line, the marker it means with spaces around it or ""}
+//   kMisplacedMarker  {the marker, kMarkerInText, section, record line, the marker missing}
+//                     {the marker, kMarkerOutsideRecord, the record marker}
+//                     {the marker, kMarkerOutOfPlace, the marker that belongs, record line}
+//   kLooksUtf8        {the text's bytes (UTF-8 as the check found)}
+//   kNotCp936         {the text as code page 936 with U+FFFD for the rest}
+//   kLfLineEnd        {first line, last line}
+//   kRecordNotLoaded  {kRecordAtFirstByte, kRecordAfterLf or kRecordLostSections}
+//   the rest          {}
 struct DictLineFinding {
   uint32_t line;
   DictLineFindingKind kind;
-  std::string what;  // for people; UTF-8
+  std::vector<std::string> values;
   bool IsWarning() const { return kind == DictLineFindingKind::kEmptyTranslation; }
 };
+
+// The cases of kMisplacedMarker and kRecordNotLoaded, as values.
+constexpr char kMarkerInText[] = "in-text";
+constexpr char kMarkerOutsideRecord[] = "outside-record";
+constexpr char kMarkerOutOfPlace[] = "out-of-place";
+constexpr char kRecordAtFirstByte[] = "first-byte";
+constexpr char kRecordAfterLf[] = "after-lf";
+constexpr char kRecordLostSections[] = "lost-sections";
 
 struct DictLineReport {
   std::vector<DictLineFinding> findings;  // in line order

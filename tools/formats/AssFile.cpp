@@ -205,4 +205,6 @@ ReadSubtitles ReadAss(std::string_view text) {
   return result;
 }
 
+const SubtitleFormat kAssFormat = {"ass", "ass", 100, '.', BilingualLayout::kSeparateEvent, true, WriteAss, ReadAss};
+
 }  // namespace vemtra

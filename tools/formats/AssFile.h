@@ -37,6 +37,9 @@ namespace vemtra {
 std::string WriteAss(const std::string& title, const std::vector<SubtitleCue>& cues);
 ReadSubtitles ReadAss(std::string_view text);
 
+// The format as the subtitle verbs know it (SubtitleFormats.h).
+extern const SubtitleFormat kAssFormat;
+
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_ASSFILE_H_

@@ -121,4 +121,14 @@ ReadSubtitles ReadSrt(std::string_view text) {
   return result;
 }
 
+namespace {
+
+std::string WriteSrtFile(const std::string& /*title*/, const std::vector<SubtitleCue>& cues) {
+  return WriteSrt(cues);
+}
+
+}  // namespace
+
+const SubtitleFormat kSrtFormat = {"srt", "srt", 1000, ',', BilingualLayout::kLinesAbove, false, WriteSrtFile, ReadSrt};
+
 }  // namespace vemtra

@@ -29,6 +29,9 @@ namespace vemtra {
 std::string WriteSrt(const std::vector<SubtitleCue>& cues);
 ReadSubtitles ReadSrt(std::string_view text);
 
+// The format as the subtitle verbs know it (SubtitleFormats.h).
+extern const SubtitleFormat kSrtFormat;
+
 // Reads a "[H...H:]MM:SS<sep>fff" time (the clock SubRip and WebVTT share) at *text (hours required when
 // hoursRequired), accepting ',' or '.' before the fraction; on success
 // stores milliseconds, advances *text and returns true.

@@ -2,20 +2,25 @@
 
 #include <cstdio>
 
+#include "platform/WinApi.h"
+#include "tools/base/Files.h"
+#include "tools/base/HostPaths.h"
+#include "tools/formats/SubtitleFormats.h"
 #include "tools/package/TranslationStatus.h"
 #include "tools/base/TranslationText.h"
 
 namespace vemtra {
 
-std::string SubtitleFileName(uint32_t entryIndex, SubtitleFormat format) {
+std::string SubtitleFileName(uint32_t entryIndex, const SubtitleFormat& format) {
   char name[64];
-  std::snprintf(name, sizeof name, "No.%08u.%s", entryIndex, SubtitleFormatName(format));
-  return name;
+  std::snprintf(name, sizeof name, "No.%08u.", entryIndex);
+  return name + std::string(format.extension);
 }
 
-bool ParseSubtitleFileName(std::string_view name, uint32_t* entryIndex, SubtitleFormat* format) {
+bool ParseSubtitleFileName(std::string_view name, uint32_t* entryIndex,
+                           const SubtitleFormat** format) {
   constexpr size_t kDigits = 8;
-  if (name.size() != 3 + kDigits + 4 || name.substr(0, 3) != "No." || name[3 + kDigits] != '.') {
+  if (name.size() <= 3 + kDigits + 1 || name.substr(0, 3) != "No." || name[3 + kDigits] != '.') {
     return false;
   }
   uint32_t index = 0;
@@ -23,7 +28,9 @@ bool ParseSubtitleFileName(std::string_view name, uint32_t* entryIndex, Subtitle
     if (name[i] < '0' || name[i] > '9') return false;
     index = index * 10 + static_cast<uint32_t>(name[i] - '0');
   }
-  if (!ParseSubtitleFormat(name.substr(3 + kDigits + 1), format)) return false;
+  const SubtitleFormat* found = SubtitleFormatOfExtension(name.substr(3 + kDigits + 1));
+  if (found == nullptr) return false;
+  *format = found;
   *entryIndex = index;
   return true;
 }
@@ -38,9 +45,9 @@ const DictEntry* AppliedTranslation(TBCStringDict* dict, const CatalogChunk& chu
 }
 
 SubtitleExport ExportSubtitles(const SubtitleCatalog& catalog, TBCStringDict* dict,
-                               SubtitleFormat format, bool bilingual) {
+                               const SubtitleFormat& format, bool bilingual) {
   SubtitleExport result;
-  const uint32_t units = SubtitleFormatUnits(format);
+  const uint32_t units = format.unitsPerSecond;
   // The catalog is in key order: each movie's chunks stand together, in
   // chunk order.
   for (size_t first = 0; first < catalog.chunks.size();) {
@@ -81,7 +88,8 @@ SubtitleExport ExportSubtitles(const SubtitleCatalog& catalog, TBCStringDict* di
       cue.start = time.StartIn(units);
       cue.end = time.EndIn(units);
       cue.lines = showsTranslation ? translation.lines : current.lines;
-      if (bilingual && (showsTranslation || format == SubtitleFormat::kAss)) {
+      if (bilingual &&
+          (showsTranslation || format.bilingual == BilingualLayout::kSeparateEvent)) {
         cue.original = current.lines;
       }
       if (cue.lines.empty()) {
@@ -97,8 +105,36 @@ SubtitleExport ExportSubtitles(const SubtitleCatalog& catalog, TBCStringDict* di
     result.cues += static_cast<uint32_t>(cues.size());
     char title[32];
     std::snprintf(title, sizeof title, "No.%08u", entryIndex);
-    result.files.push_back(ExportedFile{entryIndex, name, WriteSubtitleFile(format, title, cues),
+    result.files.push_back(ExportedFile{entryIndex, name, format.write(title, cues),
                                         static_cast<uint32_t>(cues.size())});
+  }
+  return result;
+}
+
+SubtitleFilesResult WriteSubtitleFiles(const std::string& dir,
+                                       const std::vector<ExportedFile>& files) {
+  SubtitleFilesResult result;
+  for (const ExportedFile& file : files) {
+    if (PathExists(JoinPath(dir, file.name))) result.taken.push_back(file.name);
+  }
+  if (!result.taken.empty()) {
+    result.status = SubtitleFilesWrite::kTaken;
+    return result;
+  }
+  if (!CreateDirectories(dir)) {
+    result.status = SubtitleFilesWrite::kNoDirectory;
+    return result;
+  }
+  std::vector<std::string> written;
+  for (const ExportedFile& file : files) {
+    const std::string path = JoinPath(dir, file.name);
+    if (!WriteNewFile(path, file.content)) {
+      for (const std::string& done : written) DeleteFileA(done.c_str());
+      result.status = SubtitleFilesWrite::kWriteFailed;
+      result.failedPath = path;
+      return result;
+    }
+    written.push_back(path);
   }
   return result;
 }

@@ -22,10 +22,11 @@
 namespace vemtra {
 
 // "No.%08d." and the format's extension, like the sub-file extract writes.
-std::string SubtitleFileName(uint32_t entryIndex, SubtitleFormat format);
-// The entry index a name of that form gives, with its format; false for
-// any other name.
-bool ParseSubtitleFileName(std::string_view name, uint32_t* entryIndex, SubtitleFormat* format);
+std::string SubtitleFileName(uint32_t entryIndex, const SubtitleFormat& format);
+// The entry index a name of that form gives, with its format (one of
+// SubtitleFormats()); false for any other name.
+bool ParseSubtitleFileName(std::string_view name, uint32_t* entryIndex,
+                           const SubtitleFormat** format);
 
 // A code page 936 text as the cue lines a file shows for it. lossless is
 // false when some bytes are no character of the code page (they show as
@@ -66,7 +67,27 @@ const DictEntry* AppliedTranslation(TBCStringDict* dict, const CatalogChunk& chu
 // Files for the movies of catalog with dict's translations (null: none).
 // bilingual: the current text beside the translation (see SubtitleCue).
 SubtitleExport ExportSubtitles(const SubtitleCatalog& catalog, TBCStringDict* dict,
-                               SubtitleFormat format, bool bilingual);
+                               const SubtitleFormat& format, bool bilingual);
+
+// How writing an export's files into a folder ended: all of them or none.
+enum class SubtitleFilesWrite {
+  kWritten,
+  kTaken,        // some names are taken in the folder; nothing was written
+  kNoDirectory,  // the folder could not be created
+  kWriteFailed,  // a file could not be written; the ones written before it are removed
+};
+
+struct SubtitleFilesResult {
+  SubtitleFilesWrite status = SubtitleFilesWrite::kWritten;
+  std::vector<std::string> taken;  // kTaken: the names already there, in file order
+  std::string failedPath;          // kWriteFailed: the file that could not be written
+};
+
+// Writes every file into dir (created when missing) when each can be new
+// there; otherwise writes none. A failed write takes the files of this
+// export with it; no other file is touched.
+SubtitleFilesResult WriteSubtitleFiles(const std::string& dir,
+                                       const std::vector<ExportedFile>& files);
 
 }  // namespace vemtra
 

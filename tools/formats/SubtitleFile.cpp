@@ -1,64 +1,7 @@
 #include "tools/formats/SubtitleFile.h"
 
-#include "tools/formats/AssFile.h"
-#include "tools/formats/SrtFile.h"
-#include "tools/formats/VttFile.h"
 
 namespace vemtra {
-
-bool ParseSubtitleFormat(std::string_view name, SubtitleFormat* format) {
-  if (name == "srt") {
-    *format = SubtitleFormat::kSrt;
-  } else if (name == "vtt") {
-    *format = SubtitleFormat::kVtt;
-  } else if (name == "ass") {
-    *format = SubtitleFormat::kAss;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-const char* SubtitleFormatName(SubtitleFormat format) {
-  switch (format) {
-    case SubtitleFormat::kSrt:
-      return "srt";
-    case SubtitleFormat::kVtt:
-      return "vtt";
-    case SubtitleFormat::kAss:
-      break;
-  }
-  return "ass";
-}
-
-uint32_t SubtitleFormatUnits(SubtitleFormat format) {
-  return format == SubtitleFormat::kAss ? 100 : 1000;
-}
-
-std::string WriteSubtitleFile(SubtitleFormat format, const std::string& title,
-                              const std::vector<SubtitleCue>& cues) {
-  switch (format) {
-    case SubtitleFormat::kSrt:
-      return WriteSrt(cues);
-    case SubtitleFormat::kVtt:
-      return WriteVtt(cues);
-    case SubtitleFormat::kAss:
-      break;
-  }
-  return WriteAss(title, cues);
-}
-
-ReadSubtitles ReadSubtitleFile(SubtitleFormat format, std::string_view text) {
-  switch (format) {
-    case SubtitleFormat::kSrt:
-      return ReadSrt(text);
-    case SubtitleFormat::kVtt:
-      return ReadVtt(text);
-    case SubtitleFormat::kAss:
-      break;
-  }
-  return ReadAss(text);
-}
 
 std::string_view TrimTrailingBlanks(std::string_view line) {
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);

@@ -1,7 +1,8 @@
-// Subtitle files for preview and text-only editing: the cue model the three
-// formats share (SubRip .srt, WebVTT .vtt, Advanced SubStation Alpha .ass),
-// how a subtitle text becomes the lines of a cue, and dispatch to the
-// per-format reader and writer (SrtFile.h, VttFile.h, AssFile.h).
+// Subtitle files for preview and text-only editing: the cue model the
+// formats share, the descriptor each format gives of itself (its file holds
+// its reader, writer and descriptor: SrtFile.h, VttFile.h, AssFile.h; the
+// list of them is SubtitleFormats.h), and how a subtitle text becomes the
+// lines of a cue.
 #ifndef VEMTRA_TOOLS_SUBTITLEFILE_H_
 #define VEMTRA_TOOLS_SUBTITLEFILE_H_
 
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace vemtra {
-
-enum class SubtitleFormat { kSrt, kVtt, kAss };
-
-// "srt", "vtt" or "ass" (also as a file extension); false for anything else.
-bool ParseSubtitleFormat(std::string_view name, SubtitleFormat* format);
-const char* SubtitleFormatName(SubtitleFormat format);
-// Time units per second of the format's clock: milliseconds for SubRip and
-// WebVTT, centiseconds for ASS.
-uint32_t SubtitleFormatUnits(SubtitleFormat format);
 
 // One cue to write. Times are in the format's units; texts are UTF-8 lines.
 struct SubtitleCue {
@@ -52,10 +44,31 @@ struct ReadSubtitles {
   std::vector<SubtitleFileProblem> problems;  // the file is refused when any
 };
 
-// The whole file for the cues, in order. title names the movie (ASS Title).
-std::string WriteSubtitleFile(SubtitleFormat format, const std::string& title,
-                              const std::vector<SubtitleCue>& cues);
-ReadSubtitles ReadSubtitleFile(SubtitleFormat format, std::string_view text);
+// How a bilingual file shows the original beside the translation.
+enum class BilingualLayout {
+  // The original's lines open a translated cue, the translation follows;
+  // the import takes them off again (SubRip, WebVTT).
+  kLinesAbove,
+  // Every cue's original in an event of its own that players do not show
+  // and the reader never reads (ASS Comment events).
+  kSeparateEvent,
+};
+
+// A subtitle file format, as its module describes it.
+struct SubtitleFormat {
+  const char* name;       // as --format takes it and messages name it ("srt")
+  const char* extension;  // of its files, without the dot
+  uint32_t unitsPerSecond;  // of its clock: cue times are in these units
+  char fractionSeparator;   // before the milliseconds of a time a message shows
+  BilingualLayout bilingual;
+  // A cue's text starts on the line ReadCue::line names (ASS), rather than
+  // on the line after it (the timing line).
+  bool textOnCueLine;
+  // The whole file for the cues, in order. title names the movie (ASS
+  // Title).
+  std::string (*write)(const std::string& title, const std::vector<SubtitleCue>& cues);
+  ReadSubtitles (*read)(std::string_view text);
+};
 
 // A subtitle text (UTF-8) as cue lines: split at CR LF, LF or CR, each
 // line's trailing spaces and tabs cut, lines left blank dropped (a blank

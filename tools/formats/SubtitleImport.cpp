@@ -4,7 +4,11 @@
 #include <map>
 
 #include "tools/formats/SubtitleExport.h"
+#include "tools/formats/SubtitleFormats.h"
 #include "tools/package/SubtitleTiming.h"
+#include "platform/HostSystem.h"
+#include "tools/base/Files.h"
+#include "tools/base/HostPaths.h"
 #include "tools/base/TranslationText.h"
 
 namespace vemtra {
@@ -14,18 +18,18 @@ namespace {
 bool Near(uint64_t a, uint64_t b) { return (a > b ? a - b : b - a) <= 1; }
 
 // A time of the format's units as the format's files show it.
-std::string ShownTime(SubtitleFormat format, uint64_t units) {
-  const uint64_t ms = units * (1000 / SubtitleFormatUnits(format));
-  return FormatTimestamp(ms, format == SubtitleFormat::kSrt ? ',' : '.');
+std::string ShownTime(const SubtitleFormat& format, uint64_t units) {
+  const uint64_t ms = units * (1000 / format.unitsPerSecond);
+  return FormatTimestamp(ms, format.fractionSeparator);
 }
 
-std::string ShownSpan(SubtitleFormat format, uint64_t start, uint64_t end) {
+std::string ShownSpan(const SubtitleFormat& format, uint64_t start, uint64_t end) {
   return ShownTime(format, start) + " --> " + ShownTime(format, end);
 }
 
 class FileImporter {
  public:
-  FileImporter(const SubtitleImportFile& file, SubtitleFormat format,
+  FileImporter(const SubtitleImportFile& file, const SubtitleFormat& format,
                std::vector<const CatalogChunk*> chunks, const SubtitleCatalog& catalog,
                bool bilingual, SubtitleImport& out)
       : file_(file), format_(format), chunks_(std::move(chunks)), catalog_(catalog),
@@ -43,7 +47,7 @@ class FileImporter {
   void Cue(const ReadCue& cue, const CatalogChunk& chunk);
 
   const SubtitleImportFile& file_;
-  SubtitleFormat format_;
+  const SubtitleFormat& format_;
   std::vector<const CatalogChunk*> chunks_;  // the movie's, in chunk order
   const SubtitleCatalog& catalog_;
   bool bilingual_;
@@ -51,12 +55,12 @@ class FileImporter {
 };
 
 void FileImporter::Run() {
-  const ReadSubtitles read = ReadSubtitleFile(format_, file_.text);
+  const ReadSubtitles read = format_.read(file_.text);
   for (const SubtitleFileProblem& problem : read.problems) Error(problem.line, problem.message);
   if (!read.problems.empty()) return;
   ++out_.files;
 
-  const uint32_t units = SubtitleFormatUnits(format_);
+  const uint32_t units = format_.unitsPerSecond;
   size_t next = 0;
   // A chunk the export may have left out: no time base, or nothing shown.
   auto mayBeMissing = [](const CatalogChunk& chunk) {
@@ -104,13 +108,13 @@ void FileImporter::Run() {
 
 void FileImporter::Cue(const ReadCue& cue, const CatalogChunk& chunk) {
   // SubRip and WebVTT cue text starts on the line after the timing line.
-  const uint32_t textLine = format_ == SubtitleFormat::kAss ? cue.line : cue.line + 1;
+  const uint32_t textLine = format_.textOnCueLine ? cue.line : cue.line + 1;
   std::vector<std::string> lines;
   for (const std::string& line : cue.lines) {
     if (!line.empty()) lines.push_back(line);
   }
   const std::vector<std::string> current = ShowCp936(chunk.text).lines;
-  if (bilingual_ && format_ != SubtitleFormat::kAss) {
+  if (bilingual_ && format_.bilingual == BilingualLayout::kLinesAbove) {
     if (lines.size() < current.size() || !std::equal(current.begin(), current.end(), lines.begin())) {
       Error(textLine, "a bilingual cue must begin with the subtitle's current text, unchanged");
       return;
@@ -155,6 +159,27 @@ void FileImporter::Cue(const ReadCue& cue, const CatalogChunk& chunk) {
 
 }  // namespace
 
+SubtitleFolder ReadSubtitleFolder(const std::string& dir) {
+  SubtitleFolder folder;
+  const std::vector<std::string> names = ListDirectory(dir, &folder.listed);
+  for (const std::string& name : names) {
+    SubtitleImportFile file{name, std::string(), false};
+    uint32_t entry = 0;
+    const SubtitleFormat* format = nullptr;
+    if (ParseSubtitleFileName(name, &entry, &format)) {
+      const std::string path = JoinPath(dir, name);
+      if (!QueryPath(path.c_str(), true).isRegular) {
+        file.notAFile = true;
+      } else if (ReadWholeFile(path, &file.text) != FileRead::kRead) {
+        folder.unreadable = path;
+        return folder;
+      }
+    }
+    folder.files.push_back(std::move(file));
+  }
+  return folder;
+}
+
 bool SubtitleImport::HasErrors() const {
   return std::any_of(findings.begin(), findings.end(),
                      [](const SubtitleImportFinding& f) { return f.error; });
@@ -173,9 +198,15 @@ SubtitleImport ImportSubtitleFiles(const std::vector<SubtitleImportFile>& files,
   std::map<uint32_t, std::string> fileOfEntry;
   for (const SubtitleImportFile* file : sorted) {
     uint32_t entry = 0;
-    SubtitleFormat format = SubtitleFormat::kSrt;
+    const SubtitleFormat* format = nullptr;
     if (!ParseSubtitleFileName(file->name, &entry, &format)) {
-      out.findings.push_back({file->name, 0, false, "not named No.%08d.srt, .vtt or .ass; passed over"});
+      out.findings.push_back({file->name, 0, false,
+                              "not named No.%08d." + SubtitleFormatExtensions("", ", .", " or .") +
+                                  "; passed over"});
+      continue;
+    }
+    if (file->notAFile) {
+      out.findings.push_back({file->name, 0, false, "not a regular file; passed over"});
       continue;
     }
     const auto first = fileOfEntry.emplace(entry, file->name);
@@ -190,7 +221,7 @@ SubtitleImport ImportSubtitleFiles(const std::vector<SubtitleImportFile>& files,
                                                        " of the package is no movie with subtitles"});
       continue;
     }
-    FileImporter(*file, format, movie->second, catalog, bilingual, out).Run();
+    FileImporter(*file, *format, movie->second, catalog, bilingual, out).Run();
   }
   std::sort(out.records.begin(), out.records.end(),
             [](const DictionaryRecord& a, const DictionaryRecord& b) { return a.key < b.key; });

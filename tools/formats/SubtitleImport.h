@@ -35,7 +35,24 @@ namespace vemtra {
 struct SubtitleImportFile {
   std::string name;
   std::string text;
+  // Named like a subtitle file but not a regular file (a folder, say): not
+  // read, and passed over with a warning.
+  bool notAFile = false;
 };
+
+// The entries of an import folder, picked by name before anything is read:
+// only the regular files named like subtitle files are read; the other
+// names (subfolders, unrelated files of any size) are given without their
+// bytes, to be passed over.
+struct SubtitleFolder {
+  bool listed = false;     // the folder could be listed
+  std::vector<SubtitleImportFile> files;  // every entry, in name order
+  std::string unreadable;  // a subtitle file that could not be read (its path); empty: none
+};
+
+// Reads the folder dir as above; stops at the first subtitle file that
+// cannot be read. Throws std::bad_alloc.
+SubtitleFolder ReadSubtitleFolder(const std::string& dir);
 
 // A finding tied to a line of a file (0: the file as a whole).
 struct SubtitleImportFinding {
@@ -56,8 +73,9 @@ struct SubtitleImport {
 };
 
 // Imports files (in any order) as translations of the subtitles in catalog.
-// Names that are not No.%08d.srt / .vtt / .ass are warned about and passed
-// over. Throws std::bad_alloc.
+// Names that are not No.%08d. and a format's extension (SubtitleFormats.h),
+// and entries that are no regular file, are warned about and passed over.
+// Throws std::bad_alloc.
 SubtitleImport ImportSubtitleFiles(const std::vector<SubtitleImportFile>& files,
                                    const SubtitleCatalog& catalog, bool bilingual);
 

@@ -161,4 +161,14 @@ ReadSubtitles ReadVtt(std::string_view text) {
   return result;
 }
 
+namespace {
+
+std::string WriteVttFile(const std::string& /*title*/, const std::vector<SubtitleCue>& cues) {
+  return WriteVtt(cues);
+}
+
+}  // namespace
+
+const SubtitleFormat kVttFormat = {"vtt", "vtt", 1000, '.', BilingualLayout::kLinesAbove, false, WriteVttFile, ReadVtt};
+
 }  // namespace vemtra

@@ -32,6 +32,9 @@ namespace vemtra {
 std::string WriteVtt(const std::vector<SubtitleCue>& cues);
 ReadSubtitles ReadVtt(std::string_view text);
 
+// The format as the subtitle verbs know it (SubtitleFormats.h).
+extern const SubtitleFormat kVttFormat;
+
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_VTTFILE_H_

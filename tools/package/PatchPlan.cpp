@@ -30,6 +30,7 @@ struct UseMarker {
   TBCStringDict* dict;
   std::vector<bool>* used;
   TranslationCounts* status;
+  std::vector<RewrittenChunkPlace>* rewritten;
   int64_t growth;
 };
 
@@ -39,6 +40,7 @@ void MarkTranslation(void* context, const SubtitleChunk& chunk) {
   marker.status->Add(StatusOfChunk(
       std::string_view(reinterpret_cast<const char*>(chunk.text), chunk.textLength), translation));
   if (translation == nullptr) return;
+  marker.rewritten->push_back(RewrittenChunkPlace{chunk.entryIndex, chunk.size, chunk.offset});
   const size_t index = static_cast<size_t>(translation - marker.dict->entries);
   if (index < marker.used->size()) (*marker.used)[index] = true;
   marker.growth += static_cast<int64_t>(RewrittenSubtitleChunkLength(translation->chiLen)) -
@@ -64,7 +66,7 @@ void PlanCopy(PatchPlan& plan, const char* source, uint32_t index, const EntryEx
   if (readFailed) NoteFailure(plan, PatchOutcome::kSourceReadFailed);
   if (!movie) return;
   entry.action = PlannedAction::kMovie;
-  UseMarker marker{&dict, &plan.dictEntryUsed, &entry.status, 0};
+  UseMarker marker{&dict, &plan.dictEntryUsed, &entry.status, &plan.rewrittenChunks, 0};
   MovieSubtitleStats stats{0, 0};
   const TransferStatus status =
       WalkMovieSubtitles(index, MovieInFile(source, entry.sourceOffset, entry.length, window),
@@ -207,14 +209,28 @@ bool ParseReplacementLeafName(const std::string& name, uint32_t* index, Replacem
 PatchPlan PlanPatch(const char* sourcePath, const char* replacementDir,
                     const std::vector<std::string>& dirNames, const char* dictionaryPath,
                     TBCStringDict& dict) {
+  PackageIndex index;
+  const PatchFailure refusal = ReadPackageHeader(sourcePath, index);
+  if (refusal) {
+    PatchPlan plan;
+    plan.dictEntryUsed.assign(dict.entries != nullptr ? dict.entryCount : 0, false);
+    plan.sourceSize = index.sourceSize;
+    plan.header = index.header;
+    plan.verdict = *refusal;
+    return plan;
+  }
+  return PlanPatch(index, sourcePath, replacementDir, dirNames, dictionaryPath, dict);
+}
+
+PatchPlan PlanPatch(PackageIndex& index, const char* sourcePath, const char* replacementDir,
+                    const std::vector<std::string>& dirNames, const char* dictionaryPath,
+                    TBCStringDict& dict) {
   PatchPlan plan;
   plan.dictEntryUsed.assign(dict.entries != nullptr ? dict.entryCount : 0, false);
-  PackageIndex index;
-  PatchFailure refusal = ReadPackageHeader(sourcePath, index);
   plan.sourceSize = index.sourceSize;
   plan.header = index.header;
   const char* dir = IsBlankPath(replacementDir) ? nullptr : replacementDir;
-  if (!refusal) refusal = CheckInputPaths(sourcePath, dir, dictionaryPath, index.count());
+  PatchFailure refusal = CheckInputPaths(sourcePath, dir, dictionaryPath, index.count());
   if (!refusal) refusal = ReadPackageTable(sourcePath, index);
   if (refusal) {
     plan.verdict = *refusal;

@@ -12,6 +12,7 @@
 
 #include "dict/TBCStringDict.h"
 #include "patch/Package.h"
+#include "patch/PackageIndex.h"
 #include "patch/PatchOutcome.h"
 #include "tools/package/TranslationStatus.h"
 
@@ -56,6 +57,14 @@ struct UnusedReplacement {
   ReplacementKind takenKind;  // kShadowed: the kind taken instead
 };
 
+// A subtitle chunk the run rewrites with a translation, where it lies in
+// the original movie: what an undo file must keep of the movie.
+struct RewrittenChunkPlace {
+  uint32_t entryIndex;
+  uint32_t size;    // the chunk's S: it occupies 8 + S bytes
+  uint64_t offset;  // in the movie
+};
+
 struct PatchPlan {
   // kPatched when the run would go through; otherwise the outcome it would
   // end with (a refusal before anything is touched, or a plain replacement
@@ -68,6 +77,9 @@ struct PatchPlan {
   // One flag per dictionary entry: whether some subtitle key finds it and
   // its translation is applied.
   std::vector<bool> dictEntryUsed;
+  // Every rewritten chunk, in entry order and, within a movie, in chunk
+  // order.
+  std::vector<RewrittenChunkPlace> rewrittenChunks;
 
   uint32_t replaced = 0;
   uint32_t copied = 0;
@@ -90,6 +102,13 @@ struct PatchPlan {
 // dictionaryPath is only compared with the source, as the run does.
 // Reads files, changes none. Throws std::bad_alloc.
 PatchPlan PlanPatch(const char* sourcePath, const char* replacementDir,
+                    const std::vector<std::string>& dirNames, const char* dictionaryPath,
+                    TBCStringDict& dict);
+
+// PlanPatch over a package whose header the caller has read and tested
+// already (ReadPackageHeader passed into index): the table is read into
+// index, the header is not read again.
+PatchPlan PlanPatch(PackageIndex& index, const char* sourcePath, const char* replacementDir,
                     const std::vector<std::string>& dirNames, const char* dictionaryPath,
                     TBCStringDict& dict);
 

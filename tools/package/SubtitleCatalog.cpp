@@ -53,8 +53,7 @@ std::string TranslatedRecordRemark(const CatalogChunk& chunk) {
 CatalogRead ReadSubtitleCatalog(const char* path, SubtitleCatalog* catalog, std::string* refusal) {
   *catalog = SubtitleCatalog();
   PackageIndex index;
-  PatchFailure failure = ReadPackageHeader(path, index);
-  if (!failure) failure = ReadPackageTable(path, index);
+  const PatchFailure failure = OpenPackage(path, index);
   if (failure) {
     if (refusal != nullptr) *refusal = PatchOutcomeReason(*failure);
     return CatalogRead::kNotAPackage;

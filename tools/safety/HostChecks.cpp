@@ -10,6 +10,7 @@
 #include "platform/HostSystem.h"
 #include "tools/base/CountText.h"
 #include "tools/base/HostPaths.h"
+#include "tools/dictionary/DictFileCheck.h"
 #include "util/FileRegion.h"
 
 namespace vemtra {
@@ -158,7 +159,8 @@ std::string DictionaryLoadProblem(const std::string& path, const char* text, uin
          " records load";
 }
 
-std::string CheckDictionary(const std::string& path, TBCStringDict& dict) {
+std::string CheckDictionary(const std::string& path, TBCStringDict& dict,
+                            CheckedDictionary* checked, bool saveAndLoad) {
   const PathStatus status = QueryPath(path.c_str(), true);
   if (!status.exists) return WithSystemError("dictionary " + path, status.error);
   if (!status.isRegular) {
@@ -170,7 +172,11 @@ std::string CheckDictionary(const std::string& path, TBCStringDict& dict) {
   if (state == DictionaryFileState::kMissing || state == DictionaryFileState::kUnreadable) {
     return WithSystemError(path + ": cannot be read", LastSystemError());
   }
-  LoadRunDictionary(text, dict);
+  if (checked != nullptr) {
+    *checked = CheckDictionaryText(path, state, fileSize, text, dict, saveAndLoad);
+  } else {
+    LoadRunDictionary(text, dict);
+  }
   const uint32_t records = dict.entries != nullptr ? dict.entryCount : 0;
   const uint64_t size = state == DictionaryFileState::kRead ? text.size() - 1 : fileSize;
   return DictionaryLoadProblem(path, text.data(), size, records);

@@ -10,6 +10,7 @@
 
 #include "dict/TBCStringDict.h"
 #include "patch/PackageIndex.h"
+#include "tools/dictionary/DictFileCheck.h"
 
 namespace vemtra {
 
@@ -29,8 +30,12 @@ std::string CheckReplacementDir(const std::string& dir);
 
 // DICTIONARY: an existing regular file that loads at least one record and
 // all the records it has headers for. dict receives the dictionary exactly
-// as the run loads it.
-std::string CheckDictionary(const std::string& path, TBCStringDict& dict);
+// as the run loads it. With checked, the same read is also checked as
+// CheckDictionaryFile checks a TXT dictionary (texts holding a marker
+// sequence found with a save and load of a copy only with saveAndLoad), so
+// that the file is read once.
+std::string CheckDictionary(const std::string& path, TBCStringDict& dict,
+                            CheckedDictionary* checked = nullptr, bool saveAndLoad = false);
 
 // Why a TXT text (size bytes) loads fewer records than it has record
 // headers: empty when it does not. records is what the run's load took.

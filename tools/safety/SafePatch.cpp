@@ -10,7 +10,7 @@
 #include "platform/Console.h"
 #include "platform/HostSystem.h"
 #include "tools/safety/ByteProgress.h"
-#include "tools/dictionary/DictFileCheck.h"
+#include "tools/dictionary/DictFindings.h"
 #include "tools/base/Files.h"
 #include "tools/safety/HostChecks.h"
 #include "tools/base/HostPaths.h"
@@ -61,14 +61,13 @@ constexpr size_t kShownDictionaryFindings = 10;
 
 // The dictionary check's findings, as warnings: the run applies the
 // dictionary all the same, as the export does.
-void WarnAboutDictionary(const std::string& path, SafePatchReport& report) {
-  TBCStringDict checkedDict;
-  const CheckedDictionary checked = CheckDictionaryFile(path, checkedDict, false, false);
-  const std::vector<std::string> lines = DictionaryFindingLines(checked, kShownDictionaryFindings);
-  if (lines.empty()) return;
-  report.warnings.insert(report.warnings.end(), lines.begin(), lines.end());
-  report.warnings.push_back(path + ": some translations may be missing or show wrong "
-                            "characters; run `rpkgpatch dict check " + path + "` for details");
+std::vector<std::string> DictionaryWarnings(const CheckedDictionary& checked) {
+  std::vector<std::string> lines = DictionaryFindingLines(checked, kShownDictionaryFindings);
+  if (lines.empty()) return lines;
+  const std::string& path = checked.path;
+  lines.push_back(path + ": some translations may be missing or show wrong characters; run "
+                  "`rpkgpatch dict check " + path + "` for details");
+  return lines;
 }
 
 size_t KindPosition(ReplacementKind kind) {
@@ -280,9 +279,17 @@ SafePatchReport RunSafePatch(const SafePatchRequest& given) {
   // The inputs one by one, in the order of the command line.
   PackageIndex index;
   TBCStringDict dict;
+  // One read of the dictionary: the run's load, its refusals and the
+  // warnings all come from it. Only the few lines of the warnings are kept
+  // past the check, so that the findings add nothing to the run's memory.
+  std::vector<std::string> dictionaryWarnings;
   std::string problem = CheckSourcePackage(source, index);
   if (problem.empty() && hasDir) problem = CheckReplacementDir(request.replacementDir);
-  if (problem.empty() && hasDictionary) problem = CheckDictionary(request.dictionary, dict);
+  if (problem.empty() && hasDictionary) {
+    CheckedDictionary checked;
+    problem = CheckDictionary(request.dictionary, dict, &checked);
+    if (problem.empty()) dictionaryWarnings = DictionaryWarnings(checked);
+  }
   report.output = request.output.empty() ? DefaultOutputPath(source) : request.output;
   if (problem.empty()) problem = CheckOutputPath(report.output, source);
   if (!problem.empty()) return End(report, SafePatchOutcome::kRefused, problem);
@@ -307,8 +314,9 @@ SafePatchReport RunSafePatch(const SafePatchRequest& given) {
   ReplacementSelection selection = SelectReplacementFiles(request.replacementDir, names);
   report.stagedFiles = std::move(selection.staged);
   report.leftAloneFiles = std::move(selection.leftAlone);
+  // The header as the source check read it.
   report.plan =
-      PlanPatch(source.c_str(), hasDir ? request.replacementDir.c_str() : nullptr,
+      PlanPatch(index, source.c_str(), hasDir ? request.replacementDir.c_str() : nullptr,
                 report.stagedFiles, hasDictionary ? request.dictionary.c_str() : nullptr, dict);
   if (report.plan.verdict != PatchOutcome::kPatched) {
     report.runOutcome = report.plan.verdict;
@@ -332,7 +340,7 @@ SafePatchReport RunSafePatch(const SafePatchRequest& given) {
     return End(report, SafePatchOutcome::kRefused,
                WithSystemError(source + ": cannot be read", LastSystemError()));
   }
-  if (hasDictionary) WarnAboutDictionary(request.dictionary, report);
+  report.warnings = std::move(dictionaryWarnings);
   if (InterruptRequested()) {
     return End(report, SafePatchOutcome::kInterrupted, "interrupted; " + source + " is unchanged");
   }
