@@ -53,8 +53,11 @@ std::string BenchRandom::Cp936Text(size_t length) {
   std::string text;
   text.reserve(length);
   while (text.size() + 2 <= length) {
-    text.push_back(static_cast<char>(0xB0 + Below(0xF7 - 0xB0 + 1)));
-    text.push_back(static_cast<char>(0xA1 + Below(0xFE - 0xA1 + 1)));
+    // GB2312 level-1 and level-2 hanzi; row 0xD7 ends at 0xF9.
+    const uint32_t lead = 0xB0 + static_cast<uint32_t>(Below(0xF7 - 0xB0 + 1));
+    const uint32_t lastTrail = lead == 0xD7 ? 0xF9 : 0xFE;
+    text.push_back(static_cast<char>(lead));
+    text.push_back(static_cast<char>(0xA1 + Below(lastTrail - 0xA1 + 1)));
   }
   if (text.size() < length) text.push_back(static_cast<char>('A' + Below(26)));
   return text;

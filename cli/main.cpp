@@ -11,6 +11,7 @@
 #include "cli/Report.h"
 #include "cli/Verbs.h"
 #include "platform/Console.h"
+#include "platform/HostSystem.h"
 
 namespace vemtra {
 namespace cli {
@@ -82,6 +83,7 @@ int GeneralUsageError(const char* message) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+  BufferStandardOutputOnDevice();
   SetConsoleSink(DropLibraryText, nullptr);
   if (argc < 2) return GeneralUsageError("missing verb");
   if (IsHelpOption(argv[1])) {

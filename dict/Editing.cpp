@@ -242,6 +242,19 @@ DictEntry* TBCStringDict::AddEntry(const char* key, const char* chi, const char*
   }
 }
 
+bool TBCStringDict::ReserveTextPool(uint64_t bytes) {
+  try {
+    const uint64_t used = PoolUsed(*this);
+    const uint32_t capacity = PoolCapacity(*this);
+    // ReserveText grows when used + needed reaches the capacity.
+    if (textPool != nullptr && used + bytes < capacity) return true;
+    GrowTextPool(*this, used + bytes + 1, {});
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 uint32_t TBCStringDict::InsertEmptyEntry(uint32_t index) {
   ReserveEntrySlot(*this);
   if (index > entryCount) index = entryCount;

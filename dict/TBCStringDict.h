@@ -124,6 +124,12 @@ class TBCStringDict {
 
   // Editing.
   DictEntry* AddEntry(const char* key, const char* chi, const char* remark);
+  // Grows the text pool, when needed, so that texts of `bytes` bytes in all
+  // (padding included) can be added without growing it again: a caller that
+  // adds many entries knows their size, where each AddEntry grows the pool
+  // by only what it needs beyond a fixed margin. False (nothing changed)
+  // when the pool cannot grow that far.
+  bool ReserveTextPool(uint64_t bytes);
   uint32_t InsertEmptyEntry(uint32_t index);
   int32_t SetEng(uint32_t index, const char* text);
   int32_t SetChi(uint32_t index, const char* text);

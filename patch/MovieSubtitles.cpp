@@ -7,17 +7,53 @@
 #include "patch/MemoryMovieIo.h"
 #include "patch/StreamedMovieIo.h"
 #include "patch/UsmChunk.h"
-#include "platform/WinApi.h"
 #include "util/Coding.h"
 
 namespace vemtra {
 
 namespace {
 
-// Twelve placeholders: entry index, counter, six words, the language word
-// after "lng=", three words.
-constexpr char kSubtitleKeyFormat[] =
-    "No.%08d:%08d:%08Xh,%08Xh,%08Xh,%08Xh,%08Xh,%08Xh,lng=%08Xh,%08Xh,%08Xh,%08Xh";
+// The key is the text wsprintfA makes of
+//   "No.%08d:%08d:%08Xh,%08Xh,%08Xh,%08Xh,%08Xh,%08Xh,lng=%08Xh,%08Xh,%08Xh,%08Xh"
+// with the entry index, the counter (both as signed int), the six words, the
+// language word after "lng=" and three words. It is written out directly:
+// one key per selected chunk made this formatting the walk's largest cost.
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+// Position of the language word among the key's ten words.
+constexpr uint32_t kLanguageWord = 6;
+
+// %08d of value as a signed int: at least eight characters, zero-filled
+// after the sign.
+char* PutDecimal8(char* out, int32_t value) {
+  uint32_t magnitude = static_cast<uint32_t>(value);
+  int width = 8;
+  if (value < 0) {
+    *out++ = '-';
+    magnitude = 0u - magnitude;
+    width = 7;
+  }
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  for (int i = n; i < width; ++i) *out++ = '0';
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+// %08X of value and the literal "h".
+char* PutHex8(char* out, uint32_t value) {
+  for (int shift = 28; shift >= 0; shift -= 4) *out++ = kHexDigits[(value >> shift) & 15];
+  *out++ = 'h';
+  return out;
+}
+
+char* PutText(char* out, const char* text) {
+  while (*text != '\0') *out++ = *text++;
+  return out;
+}
 
 // A rewritten chunk ends in 2 to 17 zero bytes after its text.
 constexpr uint8_t kZeroFill[17] = {};
@@ -207,10 +243,17 @@ TransferStatus Walk(Io& io, const WalkSetup& setup, MovieSubtitleStats* stats) {
 
 uint32_t FormatSubtitleKey(uint32_t entryIndex, uint32_t counter,
                            const uint32_t (&words)[kSubtitleKeyWordCount], char* key) {
-  const int length = wsprintfA(key, kSubtitleKeyFormat, static_cast<int>(entryIndex),
-                               static_cast<int>(counter), words[0], words[1], words[2], words[3],
-                               words[4], words[5], words[6], words[7], words[8], words[9]);
-  return length > 0 ? static_cast<uint32_t>(length) : 0;
+  char* out = PutText(key, "No.");
+  out = PutDecimal8(out, static_cast<int32_t>(entryIndex));
+  *out++ = ':';
+  out = PutDecimal8(out, static_cast<int32_t>(counter));
+  for (uint32_t i = 0; i < kSubtitleKeyWordCount; ++i) {
+    *out++ = i == 0 ? ':' : ',';
+    if (i == kLanguageWord) out = PutText(out, "lng=");
+    out = PutHex8(out, words[i]);
+  }
+  *out = '\0';
+  return static_cast<uint32_t>(out - key);
 }
 
 uint64_t RewrittenSubtitleChunkLength(uint32_t chiLen) { return RewrittenChunkLength(chiLen); }

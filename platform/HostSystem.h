@@ -55,6 +55,17 @@ bool CreateFileLink(const char* target, const char* link);
 bool RenameOver(const char* from, const char* to);
 // Copies the file from to the new file to (which must not exist).
 bool CopyFileToNew(const char* from, const char* to);
+// Byte ranges of one file that a pass is about to read, in the order it
+// reads them: the system is asked to start reading them now (on POSIX
+// posix_fadvise WILLNEED), so that a pass that jumps from place to place does
+// not wait for each piece in turn. Only a hint: nothing is reported, and on
+// Windows, whose cache reads ahead on its own, nothing is done.
+struct FileRange {
+  uint64_t offset;
+  uint64_t length;
+};
+void PrefetchFileRanges(const char* path, const std::vector<FileRange>& ranges);
+
 // Free bytes that the user can write on the volume that holds path.
 bool QueryFreeSpace(const char* path, uint64_t* bytes);
 // True when the user may create files in the existing directory dir.
@@ -101,6 +112,10 @@ uint64_t MonotonicMilliseconds();
 // True when standard output (stream 1) or standard error (stream 2) is a
 // terminal or console.
 bool IsTerminalStream(int stream);
+// Standard output on a device that is not a terminal (NUL on Windows) gets a
+// full buffer, as a file has: the C runtime otherwise leaves such a stream
+// unbuffered and writes it a character at a time. Call before any output.
+void BufferStandardOutputOnDevice();
 
 // ---- Plain files of folders the user did not make (bundles, undo files) ----
 // A file there is read only when it is a regular file of its own: a

@@ -86,6 +86,29 @@ bool ReadPo(const std::string& path, PoCatalog* po, int* status) {
   return false;
 }
 
+// The PO file being exported: messages are formatted into text and written
+// whenever kPoWriteBuffer bytes have gathered.
+constexpr size_t kPoWriteBuffer = size_t{1} << 20;
+
+struct PoStream {
+  NewFileWriter file;
+  std::string text;
+  bool first = true;
+
+  bool Flush() {
+    const bool ok = file.Write(text);
+    text.clear();
+    return ok;
+  }
+};
+
+bool StreamPoMessage(void* context, PoMessage& message) {
+  PoStream& stream = *static_cast<PoStream*>(context);
+  AppendPoMessage(stream.text, message, stream.first);
+  stream.first = false;
+  return stream.text.size() < kPoWriteBuffer || stream.Flush();
+}
+
 int RunPoExport(const Args& args) {
   const std::string language = args.Has("--language") ? args.Value("--language") : kDefaultPoLanguage;
   if (!IsLanguageTag(language)) {
@@ -108,8 +131,13 @@ int RunPoExport(const Args& args) {
   options.packageName = LeafName(package);
   options.language = language;
   options.date = PoDateNow();
-  const PoExport exported = ExportPo(catalog, dictionary.empty() ? nullptr : &dict, options);
-  if (!WriteNewFile(out, WritePoFile(exported.po))) return Fail(kVerb, out + ": could not be written");
+  // The file is written as the messages come, through a buffer of about
+  // kPoWriteBuffer bytes, so memory does not grow with the catalog.
+  PoStream stream;
+  if (!stream.file.Open(out)) return Fail(kVerb, out + ": could not be written");
+  const PoExport exported =
+      ExportPoTo(catalog, dictionary.empty() ? nullptr : &dict, options, StreamPoMessage, &stream);
+  if (!stream.Flush() || !stream.file.Finish()) return Fail(kVerb, out + ": could not be written");
   PrintPlain(Format("wrote %s (%u translated) from %s to %s\n",
                     CountOf(exported.entries, "entry", "entries").c_str(), exported.translated,
                     CountOf(catalog.movies, "movie", "movies").c_str(), out.c_str()));
@@ -144,6 +172,10 @@ int RunPoImport(const Args& args) {
   PoImportOptions options;
   options.useFuzzy = useFuzzy;
   const PoImport imported = ImportPo(po, catalog, options);
+  // The records and findings are copies: the file's messages and the
+  // catalog go before the dictionary is written.
+  po = PoCatalog();
+  catalog = SubtitleCatalog();
   Findings findings;
   for (const PoImportFinding& f : imported.findings) findings.Print(in, f.line, f.what, f.error);
   if (findings.errors() > 0) return findings.FailNotWritten(kVerb, out);

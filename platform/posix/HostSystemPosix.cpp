@@ -157,6 +157,17 @@ bool CopyFileToNew(const char* from, const char* to) {
   return ok;
 }
 
+void PrefetchFileRanges(const char* path, const std::vector<FileRange>& ranges) {
+  if (ranges.empty()) return;
+  const int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  for (const FileRange& r : ranges) {
+    posix_fadvise(fd, static_cast<off_t>(r.offset), static_cast<off_t>(r.length),
+                  POSIX_FADV_WILLNEED);
+  }
+  close(fd);
+}
+
 bool QueryFreeSpace(const char* path, uint64_t* bytes) {
   struct statvfs vfs;
   if (statvfs(NativePath(path).c_str(), &vfs) != 0) return false;
@@ -333,6 +344,9 @@ bool ProcessIsRunning(uint32_t pid) {
   if (pid == 0) return false;
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
+
+// The C library already buffers fully whatever is not a terminal.
+void BufferStandardOutputOnDevice() {}
 
 void InstallInterruptHandlers() {
   struct sigaction action;

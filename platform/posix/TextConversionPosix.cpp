@@ -5,6 +5,7 @@
 #include <iconv.h>
 #include <string.h>
 
+#include <string>
 #include <utility>
 
 namespace vemtra {
@@ -26,11 +27,48 @@ iconv_t OpenConverter(const char* from, const char* to) {
   return cd;
 }
 
+// The converter of the last pair of encodings this thread asked for: the
+// tools convert text by text (a dictionary's every record), and opening a
+// converter costs more than converting a short text.
+class CachedConverter {
+ public:
+  CachedConverter() = default;
+  CachedConverter(const CachedConverter&) = delete;
+  CachedConverter& operator=(const CachedConverter&) = delete;
+  ~CachedConverter() { Close(); }
+
+  // A converter from from to to in its initial state, or kNoConverter.
+  iconv_t Get(const char* from, const char* to) {
+    if (cd_ == kNoConverter || from_ != from || to_ != to) {
+      Close();
+      cd_ = OpenConverter(from, to);
+      if (cd_ == kNoConverter) return cd_;
+      from_ = from;
+      to_ = to;
+    } else {
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
+    return cd_;
+  }
+
+ private:
+  void Close() {
+    if (cd_ != kNoConverter) iconv_close(cd_);
+    cd_ = kNoConverter;
+  }
+
+  iconv_t cd_ = kNoConverter;
+  std::string from_;
+  std::string to_;
+};
+
+thread_local CachedConverter t_converter;
+
 }  // namespace
 
 bool ConvertText(std::string_view text, const char* from, const char* to,
                  std::string_view replacement, ConvertedText* out) {
-  iconv_t cd = OpenConverter(from, to);
+  iconv_t cd = t_converter.Get(from, to);
   if (cd == kNoConverter) return false;
   ConvertedText result{std::string(), true};
   char* in = const_cast<char*>(text.data());
@@ -50,7 +88,6 @@ bool ConvertText(std::string_view text, const char* from, const char* to,
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  iconv_close(cd);
   *out = std::move(result);
   return true;
 }

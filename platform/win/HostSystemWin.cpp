@@ -3,6 +3,7 @@
 
 #include "platform/WinApi.h"
 
+#include <cstdio>
 #include <new>
 
 namespace vemtra {
@@ -15,6 +16,9 @@ volatile LONG g_interruptSignal = 0;
 HANDLE g_interruptHandled = nullptr;
 
 constexpr DWORD kCloseCleanupWaitMs = 4000;
+
+// Buffer of standard output on a device such as NUL.
+constexpr size_t kDeviceOutputBufferSize = 64 << 10;
 
 BOOL WINAPI TakeControlEvent(DWORD event) {
   switch (event) {
@@ -131,6 +135,8 @@ bool CopyFileToNew(const char* from, const char* to) {
   }
   return true;
 }
+
+void PrefetchFileRanges(const char*, const std::vector<FileRange>&) {}
 
 bool QueryFreeSpace(const char* path, uint64_t* bytes) {
   ULARGE_INTEGER available;
@@ -311,6 +317,15 @@ bool ProcessIsRunning(uint32_t pid) {
   const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
   CloseHandle(process);
   return running;
+}
+
+void BufferStandardOutputOnDevice() {
+  const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) != 0)
+    return;
+  if (GetFileType(handle) != FILE_TYPE_CHAR) return;  // files and pipes are buffered already
+  std::setvbuf(stdout, nullptr, _IOFBF, kDeviceOutputBufferSize);
 }
 
 void InstallInterruptHandlers() {

@@ -2,6 +2,7 @@
 // the rewritten chunk, the bytes left alone and damaged movies.
 #include "patch/MovieSubtitles.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -37,6 +38,32 @@ TEST(SubtitleKeyTest, WorkedExample) {
   // Numbers wider than eight digits widen the key instead of being cut.
   EXPECT_EQ(127u, FormatSubtitleKey(123456789, 1000000000, words, key));
   EXPECT_EQ(0, std::strncmp("No.123456789:1000000000:00001800h,", key, 34));
+}
+
+// The key is the C library's formatting of its format, for any numbers and
+// words: both numbers as signed int (so values from 2^31 up show a sign), the
+// words in upper-case hexadecimal.
+TEST(SubtitleKeyTest, MatchesFormattedText) {
+  const uint32_t numbers[] = {0,          7,          99999999,   100000000,
+                              0x7FFFFFFF, 0x80000000, 0xFFFFFFF9, 0xFFFFFFFF};
+  const uint32_t wordSets[][kSubtitleKeyWordCount] = {
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {0xFFFFFFFF, 0x0A0B0C0D, 0x10, 0xDEADBEEF, 1, 0x80000000, 0, 0xABCDEF01, 0x7FFFFFFF, 9}};
+  for (uint32_t index : numbers) {
+    for (uint32_t counter : numbers) {
+      for (const auto& words : wordSets) {
+        char expected[kSubtitleKeyCapacity];
+        const int n = std::snprintf(
+            expected, sizeof expected,
+            "No.%08d:%08d:%08Xh,%08Xh,%08Xh,%08Xh,%08Xh,%08Xh,lng=%08Xh,%08Xh,%08Xh,%08Xh",
+            static_cast<int>(index), static_cast<int>(counter), words[0], words[1], words[2],
+            words[3], words[4], words[5], words[6], words[7], words[8], words[9]);
+        char key[kSubtitleKeyCapacity];
+        EXPECT_EQ(static_cast<uint32_t>(n), FormatSubtitleKey(index, counter, words, key));
+        EXPECT_STREQ(expected, key) << index << " " << counter;
+      }
+    }
+  }
 }
 
 TEST(MovieSubtitlesTest, WorkedExampleChunkIsFoundUnderItsKey) {

@@ -61,12 +61,20 @@ TEST(WsprintfTest, WritesAtMost1024BytesWithTheTerminator) {
   EXPECT_EQ(fits, std::string(out));
 }
 
+static time_t PreciseNow() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 TEST(GetSystemTimeTest, ReportsUtc) {
   SYSTEMTIME st;
   std::memset(&st, 0, sizeof st);
-  const time_t before = time(nullptr);
+  // The precise clock on both sides: time() may read a coarse clock that
+  // lags a second boundary the system time has already crossed.
+  const time_t before = PreciseNow();
   GetSystemTime(&st);
-  const time_t after = time(nullptr);
+  const time_t after = PreciseNow();
   struct tm fields;
   std::memset(&fields, 0, sizeof fields);
   fields.tm_year = st.wYear - 1900;

@@ -76,21 +76,50 @@ FileRead ReadWholeFile(const std::string& path, std::string* text) {
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  NewFileWriter writer;
+  return writer.Open(path) && writer.Write(bytes) && writer.Finish();
+}
+
+NewFileWriter::~NewFileWriter() { Abandon(); }
+
+bool NewFileWriter::Open(const std::string& path) {
+  Abandon();
   // CREATE_NEW: a file that is there already is never touched.
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
+  path_ = path;
+  file_ = file;
+  ok_ = true;
+  return true;
+}
+
+bool NewFileWriter::Write(std::string_view bytes) {
+  if (file_ == nullptr || !ok_) return false;
   // One write per piece keeps each count within 32 bits.
   constexpr size_t kPiece = size_t{1} << 30;
-  for (size_t at = 0; ok && at < bytes.size(); at += kPiece) {
+  for (size_t at = 0; ok_ && at < bytes.size(); at += kPiece) {
     const DWORD n = static_cast<DWORD>(bytes.size() - at < kPiece ? bytes.size() - at : kPiece);
     DWORD written = 0;
-    ok = WriteFile(file, bytes.data() + at, n, &written, nullptr) && written == n;
+    ok_ = WriteFile(static_cast<HANDLE>(file_), bytes.data() + at, n, &written, nullptr) &&
+          written == n;
   }
-  ok = CloseHandle(file) && ok;
-  if (!ok) DeleteFileA(path.c_str());
-  return ok;
+  return ok_;
+}
+
+bool NewFileWriter::Finish() {
+  if (file_ == nullptr) return false;
+  ok_ = CloseHandle(static_cast<HANDLE>(file_)) && ok_;
+  file_ = nullptr;
+  if (!ok_) DeleteFileA(path_.c_str());
+  return ok_;
+}
+
+void NewFileWriter::Abandon() {
+  if (file_ == nullptr) return;
+  CloseHandle(static_cast<HANDLE>(file_));
+  file_ = nullptr;
+  DeleteFileA(path_.c_str());
 }
 
 }  // namespace vemtra

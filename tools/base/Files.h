@@ -52,6 +52,30 @@ FileRead ReadWholeFile(const std::string& path, std::string* text);
 // Returns false, leaving no file behind, when it cannot.
 bool WriteNewFile(const std::string& path, std::string_view bytes);
 
+// A new file written piece by piece, for output too large to hold whole:
+// Open creates it (refused when a file is there), Write appends, Finish
+// closes it. A failed write, a failed close, or a writer destroyed before
+// Finish removes the file again.
+class NewFileWriter {
+ public:
+  NewFileWriter() = default;
+  NewFileWriter(const NewFileWriter&) = delete;
+  NewFileWriter& operator=(const NewFileWriter&) = delete;
+  ~NewFileWriter();
+
+  bool Open(const std::string& path);
+  bool Write(std::string_view bytes);
+  // True when every write and the close succeeded.
+  bool Finish();
+
+ private:
+  void Abandon();
+
+  std::string path_;
+  void* file_ = nullptr;  // the open handle, or null
+  bool ok_ = false;
+};
+
 }  // namespace vemtra
 
 #endif  // VEMTRA_TOOLS_FILES_H_

@@ -1,8 +1,9 @@
 #include "tools/dictionary/DictMigrate.h"
 
 #include <algorithm>
-#include <map>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace vemtra {
 
@@ -19,15 +20,19 @@ struct Pending {
 DictMigration MigrateDictionary(const TBCStringDict& dict, const SubtitleCatalog& oldPackage,
                                 const SubtitleCatalog& newPackage) {
   DictMigration result;
-  // New subtitles by text, in key order; taken marks those that hold a
-  // record already.
-  std::map<std::string_view, std::vector<const CatalogChunk*>> newByText;
+  // New subtitles by text, each text's in key order; taken marks those that
+  // hold a record already (by position in the new catalog). Only looked up,
+  // never walked: hashed.
+  std::unordered_map<std::string_view, std::vector<const CatalogChunk*>> newByText;
+  newByText.reserve(newPackage.chunks.size());
   for (const CatalogChunk& chunk : newPackage.chunks) newByText[chunk.text].push_back(&chunk);
-  std::map<const CatalogChunk*, bool> taken;
+  std::vector<bool> takenAt(newPackage.chunks.size(), false);
+  const CatalogChunk* const newChunks = newPackage.chunks.data();
+  auto taken = [&](const CatalogChunk* c) { return takenAt[static_cast<size_t>(c - newChunks)]; };
 
   // The records in key order, so that equal movies pair up in order.
   std::vector<Pending> pending;
-  std::map<std::string_view, uint32_t> firstRecordOfKey;
+  std::unordered_map<std::string_view, uint32_t> firstRecordOfKey;
   const uint32_t count = dict.entries == nullptr ? 0 : dict.entryCount;
   for (uint32_t i = 0; i < count; ++i) {
     const DictEntry& entry = dict.entries[i];
@@ -54,7 +59,7 @@ DictMigration MigrateDictionary(const TBCStringDict& dict, const SubtitleCatalog
             [](const Pending& a, const Pending& b) { return a.key < b.key; });
 
   auto carry = [&](const Pending& p, const CatalogChunk* target, bool byTextOnly) {
-    taken[target] = true;
+    takenAt[static_cast<size_t>(target - newChunks)] = true;
     result.carried.push_back(CarriedRecord{p.record, p.key, p.old, target, byTextOnly});
     ++(byTextOnly ? result.byTextOnly : result.exact);
   };
@@ -67,7 +72,7 @@ DictMigration MigrateDictionary(const TBCStringDict& dict, const SubtitleCatalog
     if (candidates != newByText.end()) {
       const ChunkTime oldTime = ChunkTimeOf(p.old->words);
       for (const CatalogChunk* c : candidates->second) {
-        if (!taken[c] && ChunkTimeOf(c->words).SameTimesAs(oldTime)) {
+        if (!taken(c) && ChunkTimeOf(c->words).SameTimesAs(oldTime)) {
           target = c;
           break;
         }
@@ -81,7 +86,7 @@ DictMigration MigrateDictionary(const TBCStringDict& dict, const SubtitleCatalog
   }
 
   // By text alone, where one new subtitle and one record remain for it.
-  std::map<std::string_view, uint32_t> recordsOfText;
+  std::unordered_map<std::string_view, uint32_t> recordsOfText;
   for (const Pending* p : unmatched) ++recordsOfText[p->old->text];
   for (const Pending* p : unmatched) {
     const std::string& text = p->old->text;
@@ -89,7 +94,7 @@ DictMigration MigrateDictionary(const TBCStringDict& dict, const SubtitleCatalog
     std::vector<const CatalogChunk*> free;
     if (candidates != newByText.end()) {
       for (const CatalogChunk* c : candidates->second) {
-        if (!taken[c]) free.push_back(c);
+        if (!taken(c)) free.push_back(c);
       }
     }
     if (free.size() == 1 && recordsOfText[text] == 1) {

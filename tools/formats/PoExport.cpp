@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string_view>
+#include <utility>
 
 #include "tools/base/TranslationText.h"
 
@@ -41,17 +42,31 @@ std::string_view TextOf(const char* text, uint32_t length) {
   return text != nullptr ? std::string_view(text, length) : std::string_view();
 }
 
+bool KeepMessage(void* context, PoMessage& message) {
+  static_cast<PoCatalog*>(context)->messages.push_back(std::move(message));
+  return true;
+}
+
 }  // namespace
 
 PoExport ExportPo(const SubtitleCatalog& catalog, TBCStringDict* dict, const PoExportOptions& options) {
+  PoCatalog po;
+  po.messages.reserve(catalog.chunks.size() + 1);
+  PoExport out = ExportPoTo(catalog, dict, options, KeepMessage, &po);
+  out.po.messages = std::move(po.messages);
+  return out;
+}
+
+PoExport ExportPoTo(const SubtitleCatalog& catalog, TBCStringDict* dict,
+                    const PoExportOptions& options, PoMessageSink sink, void* context) {
   PoExport out;
   PoMessage header;
   header.translatorComments.push_back("Subtitles of " + options.packageName + ", exported by " +
                                       kGenerator + ".");
   header.translatorComments.push_back("msgctxt is the subtitle key; keep it as it is.");
   header.str = HeaderText(options);
-  out.po.messages.push_back(std::move(header));
   out.po.charset = "UTF-8";
+  if (!sink(context, header)) return out;
 
   for (const CatalogChunk& chunk : catalog.chunks) {
     PoMessage m;
@@ -95,7 +110,7 @@ PoExport ExportPo(const SubtitleCatalog& catalog, TBCStringDict* dict, const PoE
         if (!m.str.empty()) ++out.translated;
       }
     }
-    out.po.messages.push_back(std::move(m));
+    if (!sink(context, m)) return out;
     ++out.entries;
   }
   return out;

@@ -46,6 +46,15 @@ struct PoExport {
 // run loads it. Throws std::bad_alloc.
 PoExport ExportPo(const SubtitleCatalog& catalog, TBCStringDict* dict, const PoExportOptions& options);
 
+// The same messages handed one at a time, in file order (the header first),
+// to sink (which may take them over), which returns false to stop; nothing
+// is kept, so memory does not
+// grow with the catalog. The result's po stays empty; its counts are those
+// of the messages handed on.
+typedef bool (*PoMessageSink)(void* context, PoMessage& message);
+PoExport ExportPoTo(const SubtitleCatalog& catalog, TBCStringDict* dict,
+                    const PoExportOptions& options, PoMessageSink sink, void* context);
+
 // The current UTC time as a PO header date.
 std::string PoDateNow();
 

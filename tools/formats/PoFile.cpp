@@ -601,34 +601,38 @@ void WriteComment(std::string& out, std::string_view prefix, std::string_view te
 
 }  // namespace
 
+void AppendPoMessage(std::string& out, const PoMessage& m, bool first) {
+  if (!first) out += '\n';
+  for (const std::string& c : m.translatorComments) WriteComment(out, "#", c);
+  for (const std::string& c : m.extractedComments) WriteComment(out, "#.", c);
+  if (!m.references.empty()) {
+    out += "#:";
+    for (const std::string& r : m.references) out += ' ' + r;
+    out += '\n';
+  }
+  if (!m.flags.empty()) {
+    out += "#,";
+    for (size_t i = 0; i < m.flags.size(); ++i) out += (i == 0 ? " " : ", ") + m.flags[i];
+    out += '\n';
+  }
+  if (m.hasContext) WriteString(out, "msgctxt", m.context);
+  WriteString(out, "msgid", m.id);
+  if (m.hasPlural) {
+    WriteString(out, "msgid_plural", m.idPlural);
+    for (size_t i = 0; i < m.plurals.size(); ++i) {
+      WriteString(out, "msgstr[" + std::to_string(i) + "]", m.plurals[i]);
+    }
+  } else {
+    WriteString(out, "msgstr", m.str);
+  }
+}
+
 std::string WritePoFile(const PoCatalog& catalog) {
   std::string out;
   bool first = true;
   for (const PoMessage& m : catalog.messages) {
-    if (!first) out += '\n';
+    AppendPoMessage(out, m, first);
     first = false;
-    for (const std::string& c : m.translatorComments) WriteComment(out, "#", c);
-    for (const std::string& c : m.extractedComments) WriteComment(out, "#.", c);
-    if (!m.references.empty()) {
-      out += "#:";
-      for (const std::string& r : m.references) out += ' ' + r;
-      out += '\n';
-    }
-    if (!m.flags.empty()) {
-      out += "#,";
-      for (size_t i = 0; i < m.flags.size(); ++i) out += (i == 0 ? " " : ", ") + m.flags[i];
-      out += '\n';
-    }
-    if (m.hasContext) WriteString(out, "msgctxt", m.context);
-    WriteString(out, "msgid", m.id);
-    if (m.hasPlural) {
-      WriteString(out, "msgid_plural", m.idPlural);
-      for (size_t i = 0; i < m.plurals.size(); ++i) {
-        WriteString(out, "msgstr[" + std::to_string(i) + "]", m.plurals[i]);
-      }
-    } else {
-      WriteString(out, "msgstr", m.str);
-    }
   }
   return out;
 }

@@ -94,6 +94,9 @@ std::string PoHeaderField(std::string_view header, std::string_view name, bool* 
 // way gettext's tools write them. Obsolete entries and charset are not
 // written (the header's msgstr states the charset).
 std::string WritePoFile(const PoCatalog& catalog);
+// Appends the text of one message as WritePoFile writes it; every message
+// but the file's first is preceded by a blank line.
+void AppendPoMessage(std::string& out, const PoMessage& m, bool first);
 
 // The quoted, escaped form of a UTF-8 string: "...", with \\ \" \n \t \r and
 // other control bytes escaped.

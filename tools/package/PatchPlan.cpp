@@ -4,10 +4,11 @@
 
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
-#include "patch/UsmChunk.h"
 #include "patch/ReplacementChoice.h"
 #include "patch/RunPaths.h"
+#include "patch/UsmChunk.h"
 #include "platform/HostSystem.h"
+#include "tools/package/PackagePrefetch.h"
 #include "util/ByteBuffer.h"
 #include "util/FileRegion.h"
 
@@ -65,6 +66,7 @@ void PlanCopy(PatchPlan& plan, const char* source, uint32_t index, const EntryEx
   const bool movie = IsMovieExtent(source, extent, &readFailed);
   if (readFailed) NoteFailure(plan, PatchOutcome::kSourceReadFailed);
   if (!movie) return;
+  PrefetchMovie(source, extent);
   entry.action = PlannedAction::kMovie;
   UseMarker marker{&dict, &plan.dictEntryUsed, &entry.status, &plan.rewrittenChunks, 0};
   MovieSubtitleStats stats{0, 0};
@@ -83,6 +85,7 @@ void PlanEntries(PatchPlan& plan, const char* source, const char* dir, PackageIn
   const uint32_t count = index.count();
   ByteBuffer window(0);
   plan.entries.reserve(count);
+  PrefetchEntryHeads(source, index);
   for (uint32_t i = 0; i < count; ++i) {
     const EntryExtent extent = index.Extent(i);
     PlannedEntry entry{};

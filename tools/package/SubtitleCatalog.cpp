@@ -5,6 +5,7 @@
 
 #include "patch/PackageIndex.h"
 #include "patch/PatchOutcome.h"
+#include "tools/package/PackagePrefetch.h"
 
 namespace vemtra {
 
@@ -59,6 +60,7 @@ CatalogRead ReadSubtitleCatalog(const char* path, SubtitleCatalog* catalog, std:
     return CatalogRead::kNotAPackage;
   }
   ByteBuffer window(0);
+  PrefetchEntryHeads(path, index);
   for (uint32_t i = 0; i < index.count(); ++i) {
     const EntryExtent extent = index.Extent(i);
     bool readFailed = false;
@@ -67,13 +69,18 @@ CatalogRead ReadSubtitleCatalog(const char* path, SubtitleCatalog* catalog, std:
       continue;
     }
     ++catalog->movies;
+    PrefetchMovie(path, extent);
     const TransferStatus status = WalkMovieSubtitles(
         i, MovieInFile(path, extent.start, extent.length(), window), nullptr, AddChunk, catalog, nullptr);
     if (status != TransferStatus::kOk) return CatalogRead::kUnreadable;
   }
-  // Keys compare as the dictionary compares them: bytes, unsigned.
-  std::stable_sort(catalog->chunks.begin(), catalog->chunks.end(),
-                   [](const CatalogChunk& a, const CatalogChunk& b) { return a.key < b.key; });
+  // Keys compare as the dictionary compares them: bytes, unsigned. The walk
+  // in entry order gives them in that order already unless an entry index
+  // or counter outgrows eight digits; the sort (and its buffer) is for then.
+  const auto byKey = [](const CatalogChunk& a, const CatalogChunk& b) { return a.key < b.key; };
+  if (!std::is_sorted(catalog->chunks.begin(), catalog->chunks.end(), byKey)) {
+    std::stable_sort(catalog->chunks.begin(), catalog->chunks.end(), byKey);
+  }
   catalog->lineBreaks = MostUsedLineBreaks(catalog->chunks);
   return CatalogRead::kOk;
 }
