@@ -3,16 +3,45 @@
 #include <cstring>
 #include <new>
 
+#include "patch/FileIdentity.h"
 #include "patch/Transfer.h"
 #include "patch/UsmChunk.h"
+#include "platform/PathRules.h"
+#include "platform/WinApi.h"
 #include "util/FileRegion.h"
 
 namespace vemtra {
 
 namespace {
 
-// Tests the header bytes already in index.
-PatchFailure TestIndexHeader(PackageIndex& index) {
+// Windows' answer for a path that holds a character no name can hold, such
+// as the '?' that stands for one the ANSI code page lacks.
+constexpr DWORD kErrorInvalidName = 123;
+
+// True when a file (not a directory) exists at path: by its attributes, or,
+// when the path holds a character no name can, by a search that takes it for
+// a wildcard.
+bool FileExistsAt(const char* path) {
+  if (IsExistingFile(path)) return true;
+  if (GetLastError() != kErrorInvalidName) return false;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  bool file = false;
+  do {
+    file = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  } while (!file && FindNextFileA(search, &found));
+  FindClose(search);
+  return file;
+}
+
+// Tests the header bytes already in index, read from path; a package that
+// did not open is first told apart from one that is not there.
+PatchFailure TestIndexHeader(const char* path, PackageIndex& index) {
+  if (path != nullptr && index.sourceSize == kFileRegionNoFile) {
+    if (IsPathTooLong(path)) return PatchOutcome::kSourcePathTooLong;
+    if (FileExistsAt(path)) return PatchOutcome::kSourceReadFailed;
+  }
   index.header = DecodePackageHeader(index.headerBytes);
   switch (TestPackageHeader(index.header)) {
     case HeaderVerdict::kBadMagic:
@@ -34,7 +63,7 @@ PatchFailure ReadPackageHeader(const char* path, PackageIndex& index) {
     index.sourceSize = FileRegionRead(path, 0, 0, nullptr);
     FileRegionRead(path, 0, kPackageHeaderSize, index.headerBytes);
   }
-  return TestIndexHeader(index);
+  return TestIndexHeader(path, index);
 }
 
 PatchFailure OpenPackage(const char* path, PackageIndex& index) {
@@ -43,7 +72,7 @@ PatchFailure OpenPackage(const char* path, PackageIndex& index) {
   index.sourceSize =
       path != nullptr ? FileRegionRead(path, 0, kPackageHeaderSize, index.headerBytes)
                       : kFileRegionNoFile;
-  const PatchFailure failure = TestIndexHeader(index);
+  const PatchFailure failure = TestIndexHeader(path, index);
   return failure ? failure : ReadPackageTable(path, index);
 }
 

@@ -34,7 +34,11 @@ class PackageIndex {
 
 // Takes the package's size and reads and tests its header (16 zero bytes
 // when it cannot be read; a null path reads nothing). Returns nothing when
-// the header passes, otherwise kBadMagic or kCountMismatch.
+// the header passes, otherwise kBadMagic or kCountMismatch; a package that
+// does not open gives kBadMagic only when nothing is there: kSourcePathTooLong
+// when its path is too long for the system, kSourceReadFailed when a file
+// exists at the path (also one whose name the ANSI code page lost, which
+// only a wildcard search finds).
 PatchFailure ReadPackageHeader(const char* path, PackageIndex& index);
 
 // After ReadPackageHeader: reads the table block and checks that every

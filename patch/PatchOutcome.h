@@ -32,10 +32,12 @@ enum class PatchOutcome {
   kTableBlockPastEnd,       // the table block runs past the end of the source
   kTableBlockTooLarge,      // the table block cannot be held in memory
   kBadDataOffsets,          // data offsets decrease or pass the end of the source
+  kSourcePathTooLong,       // the source does not open and its path is too long
+  kRunInProgress,           // another run is patching the package (or writing the output) now
 
   // Failures during the run; the output is removed.
   kWriteFailed,            // the output could not be created, written or flushed
-  kSourceReadFailed,       // the source delivered fewer bytes than an extent
+  kSourceReadFailed,       // the source exists but does not open, or fell short of an extent
   kReplacementReadFailed,  // a replacement file exists but did not open or read fully
   kDictionaryReadFailed,   // the dictionary file exists but did not open or read fully
   kReplacementTooLarge,    // a plain replacement file of 2^31 bytes or more
@@ -134,6 +136,17 @@ inline constexpr PatchOutcomeRow kPatchOutcomeRows[] = {
      "\xC1\xBF\xB5\xDD\xBC\xF5\xBB\xF2\xB3\xAC\xB3\xF6\xC0\xB4\xD4\xB4pc_rpkg\xCE\xC4\xBC\xFE\xC4\xA9"
      "\xCE\xB2\xA3\xA1\n",
      "the package's data offsets decrease or point past the end of the file"},
+    // 致命错误：来源pc_rpkg文件路径过长！
+    {PatchOutcome::kSourcePathTooLong,
+     "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xC0\xB4\xD4\xB4pc_rpkg\xCE\xC4\xBC\xFE\xC2\xB7"
+     "\xBE\xB6\xB9\xFD\xB3\xA4\xA3\xA1\n",
+     "the source package's path is too long to open"},
+    // 致命错误：另一个补丁运行正在处理来源pc_rpkg文件！
+    {PatchOutcome::kRunInProgress,
+     "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xC1\xED\xD2\xBB\xB8\xF6\xB2\xB9\xB6\xA1\xD4\xCB"
+     "\xD0\xD0\xD5\xFD\xD4\xDA\xB4\xA6\xC0\xED\xC0\xB4\xD4\xB4pc_rpkg\xCE\xC4\xBC\xFE\xA3\xA1\n",
+     "another patch run is working on the same package (or writing the same output); nothing "
+     "was changed"},
     // 致命错误：写入输出文件失败！
     {PatchOutcome::kWriteFailed,
      "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xD0\xB4\xC8\xEB\xCA\xE4\xB3\xF6\xCE\xC4\xBC\xFE\xCA\xA7"
@@ -143,7 +156,7 @@ inline constexpr PatchOutcomeRow kPatchOutcomeRows[] = {
     {PatchOutcome::kSourceReadFailed,
      "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xB6\xC1\xC8\xA1\xC0\xB4\xD4\xB4pc_rpkg\xCE\xC4\xBC\xFE"
      "\xCA\xA7\xB0\xDC\xA3\xA1\n",
-     "the source package could not be read completely"},
+     "the source package exists but could not be opened or read completely"},
     // 致命错误：读取替换文件失败！
     {PatchOutcome::kReplacementReadFailed,
      "\xD6\xC2\xC3\xFC\xB4\xED\xCE\xF3\xA3\xBA\xB6\xC1\xC8\xA1\xCC\xE6\xBB\xBB\xCE\xC4\xBC\xFE\xCA\xA7"

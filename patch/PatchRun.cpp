@@ -18,10 +18,12 @@
 #include "patch/PackageIndex.h"
 #include "patch/PatchMessages.h"
 #include "patch/ReplacementChoice.h"
+#include "patch/ReplacementFolder.h"
 #include "patch/RunDictionary.h"
 #include "patch/RunPaths.h"
 #include "patch/Transfer.h"
 #include "platform/Console.h"
+#include "platform/RunGuard.h"
 #include "platform/WinApi.h"
 #include "util/ByteBuffer.h"
 #include "util/FileRegion.h"
@@ -35,6 +37,68 @@ namespace {
 // contract fixes this second of waiting; it is not a retry to be shortened.
 constexpr int kShellDeleteAttempts = 10;
 constexpr DWORD kShellDeletePauseMs = 100;
+
+// Brief locks (a scanner or the game looking at a file for a moment) are
+// ridden out: an open, rename or deletion refused for sharing or access is
+// tried again every kLockRetryPauseMs, for about a second in all (about a
+// quarter of a second for the probe before the rebuild, which must fail
+// quickly when the game holds the package).
+constexpr DWORD kLockRetryPauseMs = 20;
+constexpr int kLockRetries = 50;
+constexpr int kProbeRetries = 12;
+
+// True when error is one a brief hold of the file by another program gives.
+bool IsBriefLockError(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_ACCESS_DENIED;
+}
+
+// Calls attempt() until it succeeds, or fails for another reason than a
+// brief lock, or *retriesLeft retries are spent (they are taken from it);
+// its result.
+template <typename Attempt>
+bool RetryBriefLocks(int* retriesLeft, Attempt attempt) {
+  for (;;) {
+    if (attempt()) return true;
+    if (*retriesLeft <= 0 || !IsBriefLockError(GetLastError())) return false;
+    --*retriesLeft;
+    Sleep(kLockRetryPauseMs);
+  }
+}
+
+template <typename Attempt>
+bool RetryBriefLocks(int retries, Attempt attempt) {
+  return RetryBriefLocks(&retries, attempt);
+}
+
+// Deletes the file at path, retrying as RetryBriefLocks does. A file that
+// another program holds open (sharing deletion) goes only when that program
+// lets go; it is waited for, from the same retries, so that the caller finds
+// it gone.
+void DeleteAndWait(const char* path, int* retriesLeft) {
+  if (!RetryBriefLocks(retriesLeft, [path] { return DeleteFileA(path) != 0; })) return;
+  while (*retriesLeft > 0 && (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ||
+                              GetLastError() == ERROR_ACCESS_DENIED)) {  // deletion pending
+    --*retriesLeft;
+    Sleep(kLockRetryPauseMs);
+  }
+}
+
+// Deletes an input the run consumed: a read-only one too, and one another
+// program holds for a moment once it lets go. Only a file the system keeps
+// (held on, or not ours to delete) stays. The retries come from *retriesLeft,
+// which all the inputs share, so that a folder whose files cannot be deleted
+// at all costs one second, not one a file.
+void DeleteInputFile(const char* path, int* retriesLeft) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+  DeleteAndWait(path, retriesLeft);
+}
+
+// The attributes of the package that its replacement keeps.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // A ByteBuffer constructed with this size has a capacity of exactly
 // kCopyWindowSize (capacity = 2n + 32), so the copy window never grows.
@@ -97,6 +161,8 @@ class PatchSession {
  private:
   // Each step gives nothing when the run goes on, or the outcome it ends with.
   PatchFailure CheckAndCreateOutput();
+  PatchFailure GuardPackage(const char* path, RunGuard& guard, PatchOutcome unreadable);
+  PatchFailure ProbeReplaceable();
   PatchFailure CreateOutput();
   PatchFailure LoadDictionary();
   PatchFailure ProcessEntry(uint32_t index);
@@ -116,6 +182,8 @@ class PatchSession {
   const OutputCompleteHook hook_;  // null when the host set none
   void* const hookContext_;
 
+  RunGuard sourceGuard_;  // the package as it is at the start
+  RunGuard outputGuard_;  // the output, which becomes the package at the end
   PackageIndex package_;  // the source's size, header and table block
   ByteBuffer window_;     // the one copy window for all sub-file data
   TBCStringDict dict_;
@@ -165,20 +233,62 @@ PatchOutcome PatchSession::Run() {
 
 void PatchSession::DiscardOutput() {
   if (!outputCreated_) return;
-  DeleteFileA(output_);
+  SetFileAttributesA(output_, FILE_ATTRIBUTE_NORMAL);  // it may carry the package's
+  int retriesLeft = kLockRetries;
+  DeleteAndWait(output_, &retriesLeft);
   outputCreated_ = false;
 }
 
 // The checks before anything is touched, in the run's order: the header, the
-// paths, the table block; then the output is created.
+// paths, the guard of the package, the table block, whether the package can
+// be replaced at all; then the output is created and guarded too (once moved
+// it is the package).
 PatchFailure PatchSession::CheckAndCreateOutput() {
   PatchFailure failure = ReadPackageHeader(source_, package_);
   if (!failure) {
     failure = CheckRunPaths(paths_, package_.count());
   }
+  if (!failure) failure = GuardPackage(source_, sourceGuard_, PatchOutcome::kSourceReadFailed);
   if (!failure) failure = ReadPackageTable(source_, package_);
+  if (!failure) failure = ProbeReplaceable();
+  // An output left from before is guarded before it is emptied: another run
+  // may be writing it (two packages given one output path).
+  if (!failure && IsExistingFile(output_)) {
+    failure = GuardPackage(output_, outputGuard_, PatchOutcome::kWriteFailed);
+  }
   if (!failure) failure = CreateOutput();
+  if (!failure && !outputGuard_.held()) {
+    failure = GuardPackage(output_, outputGuard_, PatchOutcome::kWriteFailed);
+  }
   return failure;
+}
+
+// Takes the run guard of the file at path: another run that holds it is
+// patching the same package. unreadable is the outcome when the file's
+// identity cannot be read.
+PatchFailure PatchSession::GuardPackage(const char* path, RunGuard& guard,
+                                        PatchOutcome unreadable) {
+  FileIdentity identity;
+  if (!QueryFileIdentity(path, &identity)) return unreadable;
+  if (!guard.Acquire(path, identity.volume, identity.indexHigh, identity.indexLow)) {
+    return PatchOutcome::kRunInProgress;
+  }
+  return std::nullopt;
+}
+
+// The package opens for deletion with every kind of sharing unless a program
+// holds it without sharing deletion (the game running, say): then the
+// closing move could never succeed, and the run ends before the rebuild.
+PatchFailure PatchSession::ProbeReplaceable() {
+  const bool replaceable = RetryBriefLocks(kProbeRetries, [this] {
+    HANDLE file =
+        CreateFileA(source_, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+  });
+  return replaceable ? PatchFailure() : PatchFailure(PatchOutcome::kMoveFailed);
 }
 
 // The output: the header (created or emptied), then the source's table block.
@@ -272,34 +382,51 @@ PatchFailure PatchSession::WriteTableBlock() {
   return std::nullopt;
 }
 
-// Flushes the output and renames it over the source in one step.
+// Flushes the output, gives it the package's read-only, hidden and system
+// attributes and renames it over the source in one step, riding out brief
+// holds of either file.
 PatchFailure PatchSession::ReplaceSource() {
   if (FlushOutput(output_) != TransferStatus::kOk) return PatchOutcome::kWriteFailed;
-  if (!MoveFileExA(output_, source_, MOVEFILE_REPLACE_EXISTING)) return PatchOutcome::kMoveFailed;
+  const DWORD attributes = GetFileAttributesA(source_);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeptAttributes) != 0) {
+    SetFileAttributesA(output_, attributes & kKeptAttributes);
+  }
+  if (!RetryBriefLocks(kLockRetries, [this] {
+        return MoveFileExA(output_, source_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+               0;
+      })) {
+    return PatchOutcome::kMoveFailed;
+  }
   outputCreated_ = false;
   return std::nullopt;
 }
 
 // After the source was replaced: deletes the used replacement files (after
 // an s0 or s1 file also the plain one), the dictionary file and the
-// replacement directory. Results are not checked; the package is done.
+// replacement directory, never through a link out of the folder
+// (ReplacementFolder). Results are not checked; the package is done.
 void PatchSession::ConsumeInputs() {
-  for (const ConsumedReplacement& used : consumed_) {
-    char name[kReplacementPathSize];
-    FormatReplacementName(name, replacementDir_, used.index, used.kind);
-    DeleteFileA(name);
-    if (used.kind != ReplacementKind::kPlain) {
-      FormatReplacementName(name, replacementDir_, used.index, ReplacementKind::kPlain);
-      DeleteFileA(name);
+  int retriesLeft = kLockRetries;
+  if (replacementDir_ != nullptr) {
+    const ReplacementFolder folder(replacementDir_);
+    for (const ConsumedReplacement& used : consumed_) {
+      char name[kReplacementPathSize];
+      FormatReplacementName(name, replacementDir_, used.index, used.kind);
+      if (folder.MayDeleteFile(name)) DeleteInputFile(name, &retriesLeft);
+      if (used.kind != ReplacementKind::kPlain) {
+        FormatReplacementName(name, replacementDir_, used.index, ReplacementKind::kPlain);
+        if (folder.MayDeleteFile(name)) DeleteInputFile(name, &retriesLeft);
+      }
     }
   }
-  if (dictionary_ != nullptr) DeleteFileA(dictionary_);
+  if (dictionary_ != nullptr) DeleteInputFile(dictionary_, &retriesLeft);
   if (replacementDir_ != nullptr) DeleteReplacementDirectory();
 }
 
 // RemoveDirectoryA succeeds only on an empty directory; the shell deletion
-// after it takes whatever no entry consumed. The shell deletes files too, so
-// a path that names an existing file (not a directory) is left alone.
+// after it takes whatever no entry consumed, but only when the folder holds
+// nothing it must not delete through. The shell deletes files too, so a path
+// that names an existing file (not a directory) is left alone.
 void PatchSession::DeleteReplacementDirectory() {
   FileIdentity identity;
   bool isDirectory = false;
@@ -314,7 +441,9 @@ void PatchSession::DeleteReplacementDirectory() {
     operation.pFrom = from.c_str();
     operation.pTo = nullptr;
     operation.fFlags = FOF_NOCONFIRMATION;
-    SHFileOperationA(&operation);
+    // Looked at again before each attempt: a link that turned up meanwhile
+    // stops the deletion as well. A folder that is gone needs no attempt.
+    if (ReplacementFolder(replacementDir_).MayDeleteTree()) SHFileOperationA(&operation);
     Sleep(kShellDeletePauseMs);
   }
 }

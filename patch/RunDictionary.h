@@ -13,7 +13,9 @@
 
 namespace vemtra {
 
-// A dictionary file above this size is not read: the load would refuse it.
+// The load's limit on the text. A dictionary file above this size is read
+// only when a zero byte within its first kRunDictionarySizeLimit + 1 bytes
+// ends the text; the bytes after it are not read.
 constexpr uint64_t kRunDictionarySizeLimit = kMaxTxtTextBytes;
 
 // What became of the dictionary file.
@@ -22,16 +24,18 @@ enum class DictionaryFileState {
   kNoPath,      // null or empty path
   kMissing,     // does not open
   kEmpty,       // 0 bytes
-  kTooLarge,    // above kRunDictionarySizeLimit
+  kTooLarge,    // above kRunDictionarySizeLimit, with no zero byte to end the text in time
   kUnreadable,  // delivered fewer bytes than its size
 };
 
 // Reads the file at path into text, followed by one zero byte: on kRead,
-// text holds the file's bytes and the zero; otherwise text is the zero alone
-// (an empty text). The block is exactly that large, so the dictionary's copy
-// of the text costs no more than the file again. *fileSize, when given,
-// receives the size query's result (all ones when the file does not open).
-// Throws std::bad_alloc when text cannot be allocated.
+// text holds the file's bytes (for a file above the limit, those before its
+// first zero byte) and the zero; otherwise text is the zero alone (an empty
+// text; kEmpty also for a large file that begins with a zero byte). The
+// block is exactly that large, so the dictionary's copy of the text costs no
+// more than the file again. *fileSize, when given, receives the size query's
+// result (all ones when the file does not open). Throws std::bad_alloc when
+// text cannot be allocated.
 DictionaryFileState ReadDictionaryText(const char* path, std::vector<char>& text,
                                        uint64_t* fileSize = nullptr);
 

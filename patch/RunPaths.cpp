@@ -10,11 +10,13 @@ namespace vemtra {
 
 namespace {
 
-// The full spelling of path, or path itself when it does not resolve.
+// The full spelling of path, or path itself when it does not resolve. A
+// "\\.\X:" prefix is spelt as the drive ("X:"), which the shell reads too.
 std::string FullPath(const char* path) {
   if (IsBlankPath(path)) return std::string();
-  std::string full = FullPathName(path);
-  return full.empty() ? std::string(path) : full;
+  const std::string plain = WithoutDevicePrefix(path);
+  std::string full = FullPathName(plain.c_str());
+  return full.empty() ? plain : full;
 }
 
 bool HasWildcard(const char* path) {

@@ -20,7 +20,9 @@ bool IsBlankPath(const char* path);
 // working directory at the start (a path that does not resolve keeps its
 // spelling). A bare drive ("F:", which Windows reads as that drive's working
 // directory while the shell deletion reads it as the drive) stands for the
-// drive's root as replacement directory, so that it is refused as one.
+// drive's root as replacement directory, so that it is refused as one, also
+// behind a "\\?\" or "\\.\" prefix; a "\\.\X:\" prefix is spelt "X:\"
+// (the shell deletion would not take it).
 // Each accessor gives null for a blank argument.
 class RunPaths {
  public:

@@ -39,8 +39,9 @@ TransferStatus CopyExtent(const char* sourcePath, uint64_t offset, uint64_t leng
 
 TransferStatus FlushOutput(const char* outputPath) {
   if (outputPath == nullptr) return TransferStatus::kWriteFailed;
-  HANDLE file = CreateFileA(outputPath, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+  HANDLE file =
+      CreateFileA(outputPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return TransferStatus::kWriteFailed;
   const BOOL flushed = FlushFileBuffers(file);
   const BOOL closed = CloseHandle(file);

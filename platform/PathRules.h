@@ -20,10 +20,36 @@ bool IsSlashRootedPath(const char* path);
 // path is blank or does not resolve.
 std::string FullPathName(const char* path);
 
-// True when path is a drive letter and a colon alone ("F:"): Windows reads it
-// as that drive's working directory, its shell as the whole drive. Never on
-// POSIX, where it is an ordinary relative name.
+// True when path is a drive letter and a colon alone ("F:"), also behind a
+// "\\?\" or "\\.\" prefix: Windows reads "F:" as that drive's working
+// directory, its shell as the whole drive, and the prefixed forms name the
+// drive's volume. Never on POSIX, where it is an ordinary relative name.
 bool IsBareDrive(const char* path);
+
+// path with a leading "\\.\" taken off where a drive letter follows
+// ("\\.\C:\a" gives "C:\a"), so that the file functions and the shell
+// read it alike; any other path (every path on POSIX) as it is.
+std::string WithoutDevicePrefix(const char* path);
+
+// True when path is longer than the system's file functions take (on Windows
+// the ANSI functions' MAX_PATH - 1 characters, a "\\?\" prefix counted; on
+// POSIX PATH_MAX - 1 bytes), so that it cannot be opened whatever it names.
+bool IsPathTooLong(const char* path);
+
+// The final path of the existing file or directory at path, every link and
+// junction on the way and at its end followed ("\\?\C:\a\b" on Windows,
+// "/a/b" on POSIX); empty when it cannot be told (the path does not open, or
+// a Windows before Vista, see FinalPathsKnown).
+std::string FinalPathOf(const char* path);
+
+// False on systems that cannot tell final paths (Windows before Vista, which
+// has junctions but no symbolic links to files).
+bool FinalPathsKnown();
+
+// True when DeleteFileA and the shell deletion remove a symbolic link itself
+// and never what it leads to: on POSIX (our own layer). Never on Windows,
+// where some implementations delete a file link's target.
+bool RemovesLinksThemselves();
 
 // The length of a prefix that tells Windows to take the rest of the path
 // literally ("\\?\"), so that its characters are not wildcards; 0 on POSIX

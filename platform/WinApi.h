@@ -6,7 +6,8 @@
 // relies on:
 //  - a backslash in a path is a directory separator (as is a slash);
 //  - file names stay case-sensitive, unlike on Windows;
-//  - share modes are accepted but not enforced;
+//  - share modes are accepted but not enforced (DELETE access opens like
+//    read access);
 //  - a file without any write permission bit is "read-only": opening it for
 //    writing, deleting it and replacing it with MoveFileExA fail, even for
 //    root, until SetFileAttributesA(..., FILE_ATTRIBUTE_NORMAL) gives the
@@ -121,6 +122,20 @@ typedef struct _FILETIME {
   DWORD dwHighDateTime;
 } FILETIME, *LPFILETIME;
 
+// FindFirstFileA's record of one directory entry (names up to MAX_PATH bytes).
+typedef struct _WIN32_FIND_DATAA {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  char cFileName[260];
+  char cAlternateFileName[14];
+} WIN32_FIND_DATAA, *LPWIN32_FIND_DATAA;
+
 typedef struct _BY_HANDLE_FILE_INFORMATION {
   DWORD dwFileAttributes;
   FILETIME ftCreationTime;
@@ -140,6 +155,7 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 #define MAX_PATH 260
 
+#define DELETE 0x00010000u
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
 #define FILE_SHARE_READ 0x00000001u
@@ -183,6 +199,9 @@ typedef struct _BY_HANDLE_FILE_INFORMATION {
 #define ERROR_PATH_NOT_FOUND 3u
 #define ERROR_ACCESS_DENIED 5u
 #define ERROR_INVALID_HANDLE 6u
+#define ERROR_NO_MORE_FILES 18u
+#define ERROR_SHARING_VIOLATION 32u
+#define ERROR_LOCK_VIOLATION 33u
 #define ERROR_HANDLE_DISK_FULL 39u
 #define ERROR_FILE_EXISTS 80u
 #define ERROR_INVALID_PARAMETER 87u
@@ -212,6 +231,8 @@ BOOL WINAPI CloseHandle(HANDLE hObject);
 BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes);
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
 BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName);
+// MOVEFILE_WRITE_THROUGH makes the rename durable before the call returns
+// (the target's directory is flushed).
 BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 // Writes the working directory and returns its length; with too small a
 // buffer writes nothing and returns the size needed, terminator included.
@@ -232,11 +253,21 @@ DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBu
 // nowhere has that attribute alone (it exists, as on Windows).
 DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName);
 DWORD WINAPI GetLastError(void);
+// The entries of one directory whose names match the last part of
+// lpFileName ("*" and "?" as wildcards, "." and ".." included as on
+// Windows). An entry's attributes are GetFileAttributesA's without following
+// a symbolic link: a link has FILE_ATTRIBUTE_REPARSE_POINT, plus
+// FILE_ATTRIBUTE_DIRECTORY when it leads to a directory. FindNextFileA fails
+// with ERROR_NO_MORE_FILES after the last one; FindClose ends the search.
+HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
+BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
+BOOL WINAPI FindClose(HANDLE hFindFile);
 
 // Shell: only FO_DELETE of the paths in pFrom (each zero-terminated, the list
 // ended by an empty one), each a directory tree or a file. Symbolic links are
 // removed themselves, never followed, also when the path ends in a
-// separator. An empty list and the filesystem root (however spelled) are
+// separator; a filesystem mounted inside a tree is not entered (it and the
+// directories above it stay). An empty list and the filesystem root (however spelled) are
 // refused. Returns 0 when every path was removed, non-zero otherwise.
 int WINAPI SHFileOperationA(LPSHFILEOPSTRUCTA lpFileOp);
 

@@ -10,6 +10,27 @@ namespace {
 // file (the copy windows): the open asks for read-ahead.
 constexpr uint64_t kSequentialReadSize = uint64_t{256} << 10;
 
+// An open refused because another program holds the file for a moment (a
+// scanner looking at a new file, say) is tried again every kOpenRetryPauseMs,
+// for about a second in all.
+constexpr DWORD kOpenRetryPauseMs = 20;
+constexpr int kOpenRetries = 50;
+
+HANDLE OpenRidingOutLocks(const char* path, DWORD access, DWORD share, DWORD disposition,
+                          DWORD flags) {
+  for (int retry = 0;; ++retry) {
+    HANDLE file = CreateFileA(path, access, share, nullptr, disposition, flags, nullptr);
+    if (file != INVALID_HANDLE_VALUE || retry >= kOpenRetries) return file;
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) return file;
+    Sleep(kOpenRetryPauseMs);
+  }
+}
+
+// A file being written is shared for reading and deletion too, so that a
+// program that looks at new files (a scanner, an indexer) can open it.
+constexpr DWORD kWriteShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 }  // namespace
 
 uint64_t FileRegionRead(const char* path, uint64_t offset, uint64_t length, void* destination,
@@ -18,8 +39,7 @@ uint64_t FileRegionRead(const char* path, uint64_t offset, uint64_t length, void
   if (path == nullptr) return kFileRegionNoFile;
   const DWORD hint =
       destination != nullptr && length >= kSequentialReadSize ? FILE_FLAG_SEQUENTIAL_SCAN : 0;
-  HANDLE file =
-      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, hint, nullptr);
+  HANDLE file = OpenRidingOutLocks(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, hint);
   if (file == INVALID_HANDLE_VALUE) return kFileRegionNoFile;
   DWORD high = 0;
   const DWORD low = GetFileSize(file, &high);
@@ -42,13 +62,13 @@ uint64_t FileRegionRead(const char* path, uint64_t offset, uint64_t length, void
 int64_t FileRegionWrite(const char* path, const void* source, int64_t offset, uint64_t length,
                         DWORD disposition) {
   if (path == nullptr || source == nullptr) return -1;
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, disposition, 0, nullptr);
+  HANDLE file = OpenRidingOutLocks(path, GENERIC_WRITE, kWriteShare, disposition, 0);
   if (file == INVALID_HANDLE_VALUE) {
     // Attributes only ever stop the open (read-only; hidden or system for
     // CREATE_ALWAYS): they are cleared only then, and the open retried.
     // Clearing them first on every write cost a file open of its own.
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-    file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, disposition, 0, nullptr);
+    file = OpenRidingOutLocks(path, GENERIC_WRITE, kWriteShare, disposition, 0);
   }
   if (file == INVALID_HANDLE_VALUE) return -1;
   LARGE_INTEGER position;

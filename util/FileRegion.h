@@ -15,6 +15,9 @@ constexpr uint64_t kFileRegionNoFile = ~uint64_t{0};
 // Offset that makes FileRegionWrite append at the end of the file.
 constexpr int64_t kFileRegionAppend = -1;
 
+// Both open the file anew on every call; an open refused for sharing (another
+// program holds the file for a moment) is tried again for about a second.
+//
 // Opens path for reading (FILE_SHARE_READ, OPEN_EXISTING) and returns the
 // file's 64-bit size, or kFileRegionNoFile when it cannot be opened (a null
 // path included). When destination is not null, first reads the low 32 bits
@@ -25,7 +28,8 @@ constexpr int64_t kFileRegionAppend = -1;
 uint64_t FileRegionRead(const char* path, uint64_t offset, uint64_t length, void* destination,
                         uint32_t* bytesRead = nullptr);
 
-// Opens the file for writing (FILE_SHARE_WRITE) with the given creation
+// Opens the file for writing (sharing reading, writing and deletion, so that
+// a scanner can look at it) with the given creation
 // disposition, clearing its attributes and trying once more when they stop
 // the open (a read-only file, say), moves to offset (or to the end when offset
 // is -1) and writes the low 32 bits of length bytes of source with one write

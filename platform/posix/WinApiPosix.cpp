@@ -1,6 +1,7 @@
 // POSIX implementation of the Windows-API subset declared in platform/WinApi.h.
 #include "platform/WinApi.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -186,12 +187,92 @@ int RemoveTreeEntry(const char* path, const struct stat*, int type, struct FTW*)
   return unlink(path) == 0 ? 0 : -1;
 }
 
-// Removes a file, a link or a whole directory tree, never following links.
+// Removes a file, a link or a whole directory tree, never following links
+// and never entering another filesystem mounted inside it (its mount point
+// stays, and with it the directories above).
 bool RemoveTree(const std::string& p) {
   struct stat st;
   if (lstat(p.c_str(), &st) != 0) return false;
   if (!S_ISDIR(st.st_mode)) return unlink(p.c_str()) == 0;
-  return nftw(p.c_str(), RemoveTreeEntry, 32, FTW_DEPTH | FTW_PHYS) == 0;
+  return nftw(p.c_str(), RemoveTreeEntry, 32, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
+}
+
+// Flushes the directory that holds p, so that a rename into it is durable.
+bool SyncParentDirectory(const std::string& p) {
+  const size_t slash = p.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  close(fd);
+  return ok;
+}
+
+// A FindFirstFileA search: the open directory and the pattern its names
+// must match.
+struct PosixFind {
+  DIR* dir;
+  std::string folder;   // with a trailing '/'
+  std::string pattern;  // the last part of the path
+};
+
+// Windows' name patterns: '*' matches any run of bytes, '?' any one byte;
+// every other byte (brackets and backslashes too) stands for itself.
+bool MatchesWildcards(const char* pattern, const char* name) {
+  const char* star = nullptr;  // the last '*' seen, and where its run ends in name
+  const char* resume = nullptr;
+  while (*name != '\0') {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern != '\0' && (*pattern == '?' || *pattern == *name)) {
+      ++pattern;
+      ++name;
+    } else if (star != nullptr) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0';
+}
+
+// Attributes as GetFileAttributesA gives them, for an entry that lstat saw.
+DWORD AttributesOf(const std::string& path, const struct stat& linkStat) {
+  struct stat st = linkStat;
+  DWORD link = 0;
+  if (S_ISLNK(linkStat.st_mode)) {
+    link = FILE_ATTRIBUTE_REPARSE_POINT;
+    if (stat(path.c_str(), &st) != 0) return link;
+  }
+  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | link;
+  if (IsReadOnly(st)) return FILE_ATTRIBUTE_READONLY | link;
+  return link != 0 ? link : FILE_ATTRIBUTE_NORMAL;
+}
+
+// The next entry of the search that matches its pattern, into *data.
+BOOL NextMatch(PosixFind* find, LPWIN32_FIND_DATAA data) {
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = readdir(find->dir);
+    if (entry == nullptr) return FailWith(errno == 0 ? ERROR_NO_MORE_FILES : ErrorFromErrno(errno));
+    if (!MatchesWildcards(find->pattern.c_str(), entry->d_name)) continue;
+    const size_t length = strlen(entry->d_name);
+    if (length >= sizeof data->cFileName) continue;  // a name Windows could not hold
+    const std::string path = find->folder + entry->d_name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;  // gone since readdir
+    memset(data, 0, sizeof *data);
+    data->dwFileAttributes = AttributesOf(path, st);
+    const uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size);
+    memcpy(data->cFileName, entry->d_name, length + 1);
+    g_lastError = ERROR_SUCCESS;
+    return TRUE;
+  }
 }
 
 }  // namespace
@@ -461,7 +542,7 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
     }
   }
   if (rc != 0) return FailErrno();
-  if (dwFlags & MOVEFILE_WRITE_THROUGH) sync();
+  if ((dwFlags & MOVEFILE_WRITE_THROUGH) != 0 && !SyncParentDirectory(to)) return FailErrno();
   return TRUE;
 }
 
@@ -525,14 +606,56 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
     FailErrno();
     return INVALID_FILE_ATTRIBUTES;
   }
-  DWORD link = 0;
-  if (S_ISLNK(st.st_mode)) {
-    link = FILE_ATTRIBUTE_REPARSE_POINT;
-    if (stat(path.c_str(), &st) != 0) return link;  // a link that leads nowhere
+  return AttributesOf(path, st);  // a link that leads nowhere: the link's attribute alone
+}
+
+HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
+  if (lpFileName == nullptr || lpFileName[0] == '\0' || lpFindFileData == nullptr) {
+    g_lastError = ERROR_INVALID_PARAMETER;
+    return INVALID_HANDLE_VALUE;
   }
-  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | link;
-  if (IsReadOnly(st)) return FILE_ATTRIBUTE_READONLY | link;
-  return link != 0 ? link : FILE_ATTRIBUTE_NORMAL;
+  const std::string path = NativePath(lpFileName);
+  const size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+  const std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (pattern.empty()) {
+    g_lastError = ERROR_FILE_NOT_FOUND;
+    return INVALID_HANDLE_VALUE;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) {
+    FailErrno();
+    return INVALID_HANDLE_VALUE;
+  }
+  PosixFind* find = new (std::nothrow) PosixFind{dir, folder, pattern};
+  if (find == nullptr) {
+    closedir(dir);
+    g_lastError = ERROR_INVALID_PARAMETER;
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!NextMatch(find, lpFindFileData)) {
+    closedir(dir);
+    delete find;
+    g_lastError = ERROR_FILE_NOT_FOUND;
+    return INVALID_HANDLE_VALUE;
+  }
+  return find;
+}
+
+BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
+  if (hFindFile == nullptr || hFindFile == INVALID_HANDLE_VALUE || lpFindFileData == nullptr) {
+    return FailWith(ERROR_INVALID_HANDLE);
+  }
+  return NextMatch(static_cast<PosixFind*>(hFindFile), lpFindFileData);
+}
+
+BOOL WINAPI FindClose(HANDLE hFindFile) {
+  if (hFindFile == nullptr || hFindFile == INVALID_HANDLE_VALUE)
+    return FailWith(ERROR_INVALID_HANDLE);
+  PosixFind* find = static_cast<PosixFind*>(hFindFile);
+  closedir(find->dir);
+  delete find;
+  return TRUE;
 }
 
 DWORD WINAPI GetLastError(void) { return g_lastError; }

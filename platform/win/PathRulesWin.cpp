@@ -3,6 +3,7 @@
 #include "platform/PathRules.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/AnsiText.h"
 #include "platform/WinApi.h"
@@ -13,15 +14,35 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+bool IsDriveLetter(char letter) {
+  return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+}
+
+// "\\.\" followed by a drive letter and a colon.
+bool HasDeviceDrivePrefix(const char* path) {
+  return std::strncmp(path, "\\\\.\\", 4) == 0 && IsDriveLetter(path[4]) && path[5] == ':';
+}
+
 }  // namespace
 
 bool IsSlashRootedPath(const char*) { return false; }
 
 bool IsBareDrive(const char* path) {
   if (path == nullptr) return false;
-  const char letter = path[0];
-  return ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) && path[1] == ':' &&
-         path[2] == '\0';
+  if (std::strncmp(path, "\\\\?\\", 4) == 0 || std::strncmp(path, "\\\\.\\", 4) == 0) path += 4;
+  return IsDriveLetter(path[0]) && path[1] == ':' && path[2] == '\0';
+}
+
+std::string WithoutDevicePrefix(const char* path) {
+  if (path == nullptr) return std::string();
+  return HasDeviceDrivePrefix(path) ? std::string(path + 4) : std::string(path);
+}
+
+bool IsPathTooLong(const char* path) {
+  if (path == nullptr) return false;
+  size_t characters = 0;
+  for (const char* p = path; *p != '\0'; p = NextChar(p)) ++characters;
+  return characters >= MAX_PATH;
 }
 
 size_t LiteralPathPrefixLength(const char* path) {
@@ -30,41 +51,57 @@ size_t LiteralPathPrefixLength(const char* path) {
 
 namespace {
 
-typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
+typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPWSTR, DWORD, DWORD);
 
-// GetFinalPathNameByHandleA, which Windows has since Vista; looked up at run
-// time so that the DLL loads on older systems too.
+// GetFinalPathNameByHandleW, which Windows has since Vista; looked up at run
+// time so that the DLL loads on older systems too. The wide form, because
+// some ANSI forms stop at MAX_PATH characters.
 FinalPathFunction FinalPathName() {
   static const FinalPathFunction function =
       reinterpret_cast<FinalPathFunction>(reinterpret_cast<void*>(
-          GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
+          GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleW")));
   return function;
 }
 
 }  // namespace
 
-std::string AncestorWalkStart(const std::string& dir) {
-  HANDLE handle =
-      CreateFileA(dir.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::string();
+bool FinalPathsKnown() { return FinalPathName() != nullptr; }
+
+bool RemovesLinksThemselves() { return false; }
+
+std::string FinalPathOf(const char* target) {
   const FinalPathFunction finalPathName = FinalPathName();
-  if (finalPathName == nullptr) {
-    CloseHandle(handle);
-    return FullPathName(dir.c_str());  // by the text: a junction is left by its own parent
-  }
-  std::string path(MAX_PATH, '\0');
-  DWORD length = finalPathName(handle, &path[0], static_cast<DWORD>(path.size()),
+  if (target == nullptr || target[0] == '\0' || finalPathName == nullptr) return std::string();
+  HANDLE handle = CreateFileA(target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::string();
+  std::wstring wide(MAX_PATH, L'\0');
+  DWORD length = finalPathName(handle, &wide[0], static_cast<DWORD>(wide.size()),
                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length >= path.size()) {  // too small: length is the size needed
-    path.assign(length, '\0');
-    length = finalPathName(handle, &path[0], static_cast<DWORD>(path.size()),
+  if (length >= wide.size()) {  // too small: length is the size needed
+    wide.assign(length, L'\0');
+    length = finalPathName(handle, &wide[0], static_cast<DWORD>(wide.size()),
                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   }
   CloseHandle(handle);
-  if (length == 0 || length >= path.size()) return std::string();
-  path.resize(length);
+  if (length == 0 || length >= wide.size()) return std::string();
+  // In the ANSI code page, as every other path of the library.
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(length), nullptr,
+                                        0, nullptr, nullptr);
+  if (bytes <= 0) return std::string();
+  std::string path(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(length), &path[0], bytes, nullptr,
+                      nullptr);
   return path;
+}
+
+std::string AncestorWalkStart(const std::string& dir) {
+  // Before Vista: by the text, so a junction is left by its own parent.
+  if (!FinalPathsKnown()) {
+    return GetFileAttributesA(dir.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string()
+                                                                      : FullPathName(dir.c_str());
+  }
+  return FinalPathOf(dir.c_str());
 }
 
 // A final path holds no links, so its text names its ancestors. A root is

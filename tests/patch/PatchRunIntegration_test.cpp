@@ -231,6 +231,8 @@ struct Scenario {
   // Scenarios without replacement files pass "" (no replacement directory),
   // which spares the closing shell deletion and its pauses.
   bool passReplacementDir = false;
+  // Non-zero: the dictionary file is this long, zero bytes after its text.
+  uint64_t dictionaryFileSize = 0;
 };
 
 // n sub-files of distinct sizes and contents, with the same sub-files in
@@ -420,6 +422,14 @@ Scenario TranslatedMovie() {
   return s;
 }
 
+// The same translation from a dictionary file far above the load's limit,
+// padded with zero bytes after its text (a sparse file): its text loads.
+Scenario TranslatedMovieFromPaddedDictionary() {
+  Scenario s = TranslatedMovie();
+  s.dictionaryFileSize = uint64_t{200000000} + 1000;  // the load takes 200,000,000 bytes
+  return s;
+}
+
 struct CompleteRunCase {
   const char* name;
   Scenario (*make)();
@@ -443,6 +453,7 @@ const CompleteRunCase kCompleteRuns[] = {
     {"FxfgNotFitting", FxfgNotFitting},
     {"UntranslatedMovie", UntranslatedMovie},
     {"TranslatedMovie", TranslatedMovie},
+    {"TranslatedMovieFromPaddedDictionary", TranslatedMovieFromPaddedDictionary},
 };
 
 class CompleteRunTest : public PatchRunTest, public testing::WithParamInterface<CompleteRunCase> {};
@@ -450,6 +461,9 @@ class CompleteRunTest : public PatchRunTest, public testing::WithParamInterface<
 TEST_P(CompleteRunTest, LeavesThePatchedPackageAndConsumesTheInputs) {
   const Scenario s = GetParam().make();
   Arrange(s.source.Build(), s.replacements, s.dictionary);
+  if (s.dictionaryFileSize != 0 && !MakeSparseFile(Dictionary(), s.dictionaryFileSize)) {
+    GTEST_SKIP() << "no sparse files here";
+  }
   const uint32_t count = static_cast<uint32_t>(ReadPackageBytes(s.expected.Build()).entries.size());
 
   const bool passDir = s.passReplacementDir || !s.replacements.empty();
@@ -780,6 +794,46 @@ TEST_F(PatchRunTest, DictionaryThatDoesNotOpenFailsTheRun) {
   EXPECT_TRUE(r.callbacks.empty());
   EXPECT_EQ(r.stdoutBytes, Message(PatchOutcome::kDictionaryReadFailed));
   EXPECT_EQ(SnapshotTree(tmp_.path()), before);
+}
+
+// A package that exists but does not open (a link that leads nowhere stands
+// for one the game holds without sharing) is called unreadable, not a bad
+// package; one whose path is too long to open is called that.
+TEST_F(PatchRunTest, PackageThatDoesNotOpenIsCalledUnreadable) {
+  Arrange(FourEntries(), {{"No.00000001", B("12345")}});
+  ASSERT_EQ(unlink(Source().c_str()), 0);
+  MakeSymlink(tmp_.File("nowhere"), Source());
+  const TreeSnapshot before = SnapshotTree(tmp_.path());
+
+  const PatchResult r = InvokePatch(Source(), Replacements(), Output(), Dictionary());
+
+  EXPECT_TRUE(r.callbacks.empty());
+  EXPECT_EQ(r.stdoutBytes, Message(PatchOutcome::kSourceReadFailed));
+  EXPECT_EQ(SnapshotTree(tmp_.path()), before);
+}
+
+TEST_F(PatchRunTest, PackagePathTooLongToOpenIsCalledThat) {
+  Arrange(FourEntries(), {{"No.00000001", B("12345")}});
+  const TreeSnapshot before = SnapshotTree(tmp_.path());
+
+  const PatchResult r =
+      InvokePatch(PathOfLength(tmp_.path(), 4200), Replacements(), Output(), Dictionary());
+
+  EXPECT_TRUE(r.callbacks.empty());
+  EXPECT_EQ(r.stdoutBytes, Message(PatchOutcome::kSourcePathTooLong));
+  EXPECT_EQ(SnapshotTree(tmp_.path()), before);
+}
+
+// A read-only dictionary is an input like any other: consumed after success.
+TEST_F(PatchRunTest, ReadOnlyDictionaryIsConsumed) {
+  Arrange(FourEntries(), {{"No.00000001", B("12345")}});
+  MakeReadOnly(Dictionary());
+
+  const PatchResult r = InvokePatch(Source(), Replacements(), Output(), Dictionary());
+
+  EXPECT_EQ(r.stdoutBytes, ProgressLines(4));
+  EXPECT_FALSE(FileExists(Dictionary()));
+  EXPECT_FALSE(FileExists(Replacements()));
 }
 
 // The closing move cannot cross volumes, so an output on another volume is

@@ -13,6 +13,11 @@
  *   --events FILE   write the event lines to FILE instead of standard error
  *                   (a GUI host has no console)
  *   --library DLL   the library to load (default vemtra.dll)
+ *   --twin MS       make the call on two threads at once, the second started
+ *                   MS milliseconds after the first (a GUI starting two
+ *                   workers on one package)
+ *   --after-line N  once every call returned, write a line of N bytes to
+ *                   standard output, as a host's own report would be
  *
  * An argument of exactly "<null>" is passed as a null pointer. Standard
  * output is the library's alone. Event lines:
@@ -47,6 +52,33 @@ static int Fail(int status, const char* what, const char* name) {
 }
 
 static const char* OrNull(const char* arg) { return strcmp(arg, "<null>") == 0 ? NULL : arg; }
+
+/* One call of the export on a thread of its own (--twin). */
+typedef struct {
+  PatchFunction patch;
+  const char* args[4];
+} TwinCall;
+
+static DWORD WINAPI TwinThread(LPVOID parameter) {
+  const TwinCall* call = (const TwinCall*)parameter;
+  call->patch(call->args[0], call->args[1], call->args[2], call->args[3], OnProgress);
+  return 0;
+}
+
+/* Both calls of --twin; 0 when both threads ran and returned. */
+static int RunTwins(PatchFunction patch, char** args, long delayMs) {
+  TwinCall call = {patch, {OrNull(args[0]), OrNull(args[1]), OrNull(args[2]), OrNull(args[3])}};
+  HANDLE first = CreateThread(NULL, 0, TwinThread, &call, 0, NULL);
+  if (first == NULL) return Fail(2, "cannot start", "a thread");
+  Sleep((DWORD)delayMs);
+  HANDLE second = CreateThread(NULL, 0, TwinThread, &call, 0, NULL);
+  if (second == NULL) return Fail(2, "cannot start", "a second thread");
+  HANDLE both[2] = {first, second};
+  WaitForMultipleObjects(2, both, TRUE, INFINITE);
+  CloseHandle(first);
+  CloseHandle(second);
+  return 0;
+}
 
 /* The state the cycles report compares: the value of a new handle (values
  * are handed out lowest free first, so it rises when handles are taken and
@@ -85,6 +117,8 @@ static int Run(int argc, char** argv) {
   const char* library = "vemtra.dll";
   const char* eventsPath = NULL;
   long cycles = 1;
+  long twinDelayMs = -1;
+  long afterLine = 0;
   int i = 1;
   g_events = stderr;
   for (; i + 1 < argc && strncmp(argv[i], "--", 2) == 0; i += 2) {
@@ -98,6 +132,10 @@ static int Run(int argc, char** argv) {
       eventsPath = argv[i + 1];
     } else if (strcmp(argv[i], "--library") == 0) {
       library = argv[i + 1];
+    } else if (strcmp(argv[i], "--twin") == 0) {
+      twinDelayMs = atol(argv[i + 1]);
+    } else if (strcmp(argv[i], "--after-line") == 0) {
+      afterLine = atol(argv[i + 1]);
     } else {
       break;
     }
@@ -118,8 +156,13 @@ static int Run(int argc, char** argv) {
     PatchFunction patch =
         (PatchFunction)(void*)GetProcAddress(module, "vemtra_function_12_win32_A");
     if (patch == NULL) return Fail(4, "no export in", library);
-    patch(OrNull(argv[i]), OrNull(argv[i + 1]), OrNull(argv[i + 2]), OrNull(argv[i + 3]),
-          OnProgress);
+    if (twinDelayMs >= 0) {
+      const int status = RunTwins(patch, argv + i, twinDelayMs);
+      if (status != 0) return status;
+    } else {
+      patch(OrNull(argv[i]), OrNull(argv[i + 1]), OrNull(argv[i + 2]), OrNull(argv[i + 3]),
+            OnProgress);
+    }
     if (cycles == 1) {
       fprintf(g_events, "vemtra-host: returned\n");
       fflush(g_events);
@@ -134,6 +177,12 @@ static int Run(int argc, char** argv) {
             "vemtra-host: cycles %ld handle %lu %lu free-tls %lu %lu private-kib %lu %lu\n", cycles,
             first.handle, last.handle, first.freeTlsSlots, last.freeTlsSlots, first.privateKiB,
             last.privateKiB);
+  }
+  if (afterLine > 0) {
+    for (long written = 0; written < afterLine - 1; ++written) fputc('x', stdout);
+    fputc('\n', stdout);
+    fflush(stdout);
+    fprintf(g_events, "vemtra-host: wrote its line\n");
   }
   fflush(g_events);
   return 0;

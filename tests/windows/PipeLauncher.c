@@ -1,12 +1,13 @@
 /* A launcher that redirects a child's standard output to a pipe and reads
  * the pipe only once the child has exited, the order many launchers use.
  *
- *   vemtra_pipe_launcher TIMEOUT_MS COMMAND_LINE
+ *   vemtra_pipe_launcher [--shared] TIMEOUT_MS COMMAND_LINE
  *
  * Starts COMMAND_LINE with standard output on the write end of an anonymous
- * pipe with a 4096-byte buffer (standard error is inherited), waits up to
- * TIMEOUT_MS for it to exit without reading, then copies what the pipe holds
- * to its own standard output. Writes "vemtra-launcher: exited STATUS" or
+ * pipe with a 4096-byte buffer (standard error is inherited, or with
+ * --shared on the same pipe, as launchers that merge both streams do), waits
+ * up to TIMEOUT_MS for it to exit without reading, then copies what the pipe
+ * holds to its own standard output. Writes "vemtra-launcher: exited STATUS" or
  * "vemtra-launcher: hung" (the child is then ended) to standard error.
  * Exit status: 0 when the child exited in time, 1 when it hung, 2 for bad
  * usage or a failed start. */
@@ -14,11 +15,18 @@
 #include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <windows.h>
 
 int main(int argc, char** argv) {
+  int shared = 0;
+  if (argc == 4 && strcmp(argv[1], "--shared") == 0) {
+    shared = 1;
+    --argc;
+    ++argv;
+  }
   if (argc != 3) {
-    fprintf(stderr, "usage: %s TIMEOUT_MS COMMAND_LINE\n", argv[0]);
+    fprintf(stderr, "usage: %s [--shared] TIMEOUT_MS COMMAND_LINE\n", argv[0]);
     return 2;
   }
   const DWORD timeout = (DWORD)strtoul(argv[1], NULL, 10);
@@ -36,7 +44,7 @@ int main(int argc, char** argv) {
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = writeEnd;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = shared ? writeEnd : GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION child;
   if (!CreateProcessA(NULL, argv[2], NULL, NULL, TRUE, 0, NULL, NULL, &startup, &child)) {
     fprintf(stderr, "vemtra-launcher: cannot start (Windows error %lu)\n",
