@@ -398,6 +398,18 @@ const Mistake kMistakes[] = {
      {"none.txt: the dictionary holds no record"},
      false,
      false},
+    {"DictionaryIsTheSource",
+     [](PatchVerbTest& t) {
+       auto& m = static_cast<PatchMistakeTest&>(t);
+       // A header that passes the header test (no zero byte in it, so the
+       // dictionary's load reads past it) followed by a loadable record.
+       const std::string header = std::string("GKPR\1\1\1\1", 8) + "\x14\x14\x14\x14\1\1\1\1";
+       WriteText(m.W("both"), header + "\r\n" + TxtRecord(0, "a", "A"));
+       return std::vector<std::string>{m.W("both"), "-", m.W("./both")};
+     },
+     {"patch: dictionary ", "both: the dictionary is the source package itself"},
+     false,
+     false},
     {"SourceInsideTheReplacementDirectory",
      [](PatchVerbTest& t) {
        auto& m = static_cast<PatchMistakeTest&>(t);

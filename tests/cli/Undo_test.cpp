@@ -95,10 +95,10 @@ TEST_F(UndoTest, WorksOnAVolumeWithoutHardLinks) {
   EXPECT_EQ(ReadBytes(in.package), inputs.package);
 }
 
-TEST_F(UndoTest, ReadsTheDictionaryOnceAndTheStagedCopyOnce) {
-  // The host checks the user's dictionary, warns about it and plans with
-  // one read; the run reads its staged copy; the undo writer takes the
-  // chunks from the plan and reads neither.
+TEST_F(UndoTest, OpensTheDictionaryOnceAndReadsTheStagedCopyOnce) {
+  // The host checks the user's dictionary, warns about it, compares it with
+  // the package and plans with one open; the run reads its staged copy; the
+  // undo writer takes the chunks from the plan and reads neither.
   if (UnderWine()) GTEST_SKIP() << "a preloaded POSIX library counts the reads";
   const char* buildDir = std::getenv("VEMTRA_BUILD_DIR");
   ASSERT_NE(buildDir, nullptr);
@@ -113,16 +113,26 @@ TEST_F(UndoTest, ReadsTheDictionaryOnceAndTheStagedCopyOnce) {
              "VEMTRA_COUNT_READS=" + dir, "VEMTRA_COUNT_READS_OUT=" + counts, RpkgpatchPath(),
              "patch", "--undo", dir + "/pc_rpkg.undo", in.package, in.replacements, in.dictionary});
   ASSERT_EQ(r.status, 0) << r.err;
-  int user = 0, staged = 0;
+  // Lines "READS OPENS PATH".
+  int userReads = 0, userOpens = 0, stagedReads = 0;
   std::istringstream lines(ReadText(counts));
   for (std::string line; std::getline(lines, line);) {
-    const int n = std::stoi(line);
-    const std::string path = line.substr(line.find(' ') + 1);
+    std::istringstream fields(line);
+    int reads = 0, opens = 0;
+    std::string path;
+    fields >> reads >> opens;
+    std::getline(fields >> std::ws, path);
     if (path.size() < 15 || path.compare(path.size() - 15, 15, "/dictionary.txt") != 0) continue;
-    (path == in.dictionary ? user : staged) += n;
+    if (path == in.dictionary) {
+      userReads += reads;
+      userOpens += opens;
+    } else {
+      stagedReads += reads;
+    }
   }
-  EXPECT_EQ(user, 1) << ReadText(counts);
-  EXPECT_EQ(staged, 1) << ReadText(counts);
+  EXPECT_EQ(userOpens, 1) << ReadText(counts);
+  EXPECT_EQ(userReads, 1) << ReadText(counts);
+  EXPECT_EQ(stagedReads, 1) << ReadText(counts);
 }
 
 TEST_F(UndoTest, UndoFileHoldsOnlyWhatThePatchChanged) {

@@ -1,8 +1,8 @@
 // Preloaded into a program under test, counts for each file whose path
 // holds the text in VEMTRA_COUNT_READS how often it was opened and then
-// read from (opens that only query a file's size or identity do not
-// count), and writes "COUNT PATH" lines to the file VEMTRA_COUNT_READS_OUT
-// when the program ends.
+// read from, and how often it was opened at all (size and identity queries
+// included), and writes "READS OPENS PATH" lines to the file
+// VEMTRA_COUNT_READS_OUT when the program ends.
 //
 // Both the plain and the 64-bit names are defined here, so the build's
 // large-file setting, which would make the one the other, is left out.
@@ -24,7 +24,8 @@ constexpr int kMaxPaths = 256;
 constexpr size_t kPathSize = 512;
 
 char g_paths[kMaxPaths][kPathSize];
-int g_counts[kMaxPaths];
+int g_reads[kMaxPaths];
+int g_opens[kMaxPaths];
 int g_pathCount = 0;
 int g_fdPath[kMaxFds];  // index into g_paths plus one; 0: not counted
 bool g_fdRead[kMaxFds];
@@ -50,12 +51,13 @@ void Track(int fd, const char* path) {
     strcpy(g_paths[g_pathCount++], path);
   }
   g_fdPath[fd] = i + 1;
+  ++g_opens[i];
 }
 
 void NoteRead(int fd, ssize_t n) {
   if (n <= 0 || fd < 0 || fd >= kMaxFds || g_fdPath[fd] == 0 || g_fdRead[fd]) return;
   g_fdRead[fd] = true;
-  ++g_counts[g_fdPath[fd] - 1];
+  ++g_reads[g_fdPath[fd] - 1];
 }
 
 mode_t ModeOf(int flags, va_list args) {
@@ -68,7 +70,9 @@ __attribute__((destructor)) void WriteCounts() {
   if (out == nullptr) return;
   FILE* file = std::fopen(out, "w");
   if (file == nullptr) return;
-  for (int i = 0; i < g_pathCount; ++i) std::fprintf(file, "%d %s\n", g_counts[i], g_paths[i]);
+  for (int i = 0; i < g_pathCount; ++i) {
+    std::fprintf(file, "%d %d %s\n", g_reads[i], g_opens[i], g_paths[i]);
+  }
   std::fclose(file);
 }
 

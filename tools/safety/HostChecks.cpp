@@ -8,6 +8,7 @@
 #include "patch/FileIdentity.h"
 #include "patch/RunDictionary.h"
 #include "platform/HostSystem.h"
+#include "platform/WinApi.h"
 #include "tools/base/CountText.h"
 #include "tools/base/HostPaths.h"
 #include "tools/dictionary/DictFileCheck.h"
@@ -55,6 +56,44 @@ const char* MissingMarker(const char* record, const char* limit) {
     scan = end + 1;
   }
   return nullptr;
+}
+
+// The dictionary's text as ReadDictionaryText reads it (the same states, the
+// size query's result in *fileSize, one read call) and the file's identity,
+// all from one open of the file.
+DictionaryFileState ReadDictionaryFile(const std::string& path, std::vector<char>& text,
+                                       uint64_t* fileSize, std::optional<FileIdentity>* identity) {
+  text.assign(1, '\0');
+  *fileSize = kFileRegionNoFile;
+  identity->reset();
+  if (path.empty()) return DictionaryFileState::kNoPath;
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return DictionaryFileState::kMissing;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(file, &info)) {
+    *identity = FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  }
+  DWORD high = 0;
+  const DWORD low = GetFileSize(file, &high);
+  const uint64_t size = (uint64_t{high} << 32) | low;
+  *fileSize = size;
+  DictionaryFileState state = DictionaryFileState::kRead;
+  if (size == 0) {
+    state = DictionaryFileState::kEmpty;
+  } else if (size > kRunDictionarySizeLimit) {
+    state = DictionaryFileState::kTooLarge;
+  } else {
+    const DWORD length = static_cast<DWORD>(size);
+    text.assign(size_t{length} + 1, '\0');
+    DWORD got = 0;
+    if (!ReadFile(file, text.data(), length, &got, nullptr) || got != length) {
+      text.assign(1, '\0');
+      state = DictionaryFileState::kUnreadable;
+    }
+  }
+  CloseHandle(file);
+  return state;
 }
 
 }  // namespace
@@ -160,7 +199,8 @@ std::string DictionaryLoadProblem(const std::string& path, const char* text, uin
 }
 
 std::string CheckDictionary(const std::string& path, TBCStringDict& dict,
-                            CheckedDictionary* checked, bool saveAndLoad) {
+                            CheckedDictionary* checked, bool saveAndLoad,
+                            std::optional<FileIdentity>* identity) {
   const PathStatus status = QueryPath(path.c_str(), true);
   if (!status.exists) return WithSystemError("dictionary " + path, status.error);
   if (!status.isRegular) {
@@ -168,7 +208,9 @@ std::string CheckDictionary(const std::string& path, TBCStringDict& dict,
   }
   std::vector<char> text;
   uint64_t fileSize = 0;
-  const DictionaryFileState state = ReadDictionaryText(path.c_str(), text, &fileSize);
+  std::optional<FileIdentity> fileIdentity;
+  const DictionaryFileState state = ReadDictionaryFile(path, text, &fileSize, &fileIdentity);
+  if (identity != nullptr) *identity = fileIdentity;
   if (state == DictionaryFileState::kMissing || state == DictionaryFileState::kUnreadable) {
     return WithSystemError(path + ": cannot be read", LastSystemError());
   }

@@ -6,9 +6,11 @@
 #define VEMTRA_TOOLS_HOSTCHECKS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dict/TBCStringDict.h"
+#include "patch/FileIdentity.h"
 #include "patch/PackageIndex.h"
 #include "tools/dictionary/DictFileCheck.h"
 
@@ -33,9 +35,12 @@ std::string CheckReplacementDir(const std::string& dir);
 // as the run loads it. With checked, the same read is also checked as
 // CheckDictionaryFile checks a TXT dictionary (texts holding a marker
 // sequence found with a save and load of a copy only with saveAndLoad), so
-// that the file is read once.
+// that the file is read once. The file is opened once: with identity, the
+// same open also gives the file's identity (empty when the system gives
+// none), for comparing the dictionary with the other inputs.
 std::string CheckDictionary(const std::string& path, TBCStringDict& dict,
-                            CheckedDictionary* checked = nullptr, bool saveAndLoad = false);
+                            CheckedDictionary* checked = nullptr, bool saveAndLoad = false,
+                            std::optional<FileIdentity>* identity = nullptr);
 
 // Why a TXT text (size bytes) loads fewer records than it has record
 // headers: empty when it does not. records is what the run's load took.

@@ -1,6 +1,7 @@
 #include "tools/safety/SafePatch.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "patch/FileIdentity.h"
 #include "patch/PackageIndex.h"
@@ -283,21 +284,31 @@ SafePatchReport RunSafePatch(const SafePatchRequest& given) {
   // warnings all come from it. Only the few lines of the warnings are kept
   // past the check, so that the findings add nothing to the run's memory.
   std::vector<std::string> dictionaryWarnings;
+  std::optional<FileIdentity> dictionaryId;
   std::string problem = CheckSourcePackage(source, index);
   if (problem.empty() && hasDir) problem = CheckReplacementDir(request.replacementDir);
   if (problem.empty() && hasDictionary) {
     CheckedDictionary checked;
-    problem = CheckDictionary(request.dictionary, dict, &checked);
+    problem = CheckDictionary(request.dictionary, dict, &checked, false, &dictionaryId);
     if (problem.empty()) dictionaryWarnings = DictionaryWarnings(checked);
   }
   report.output = request.output.empty() ? DefaultOutputPath(source) : request.output;
   if (problem.empty()) problem = CheckOutputPath(report.output, source);
   if (!problem.empty()) return End(report, SafePatchOutcome::kRefused, problem);
 
-  // What the run itself would refuse, found first.
-  const PatchFailure refusal = CheckRunPaths(
-      source.c_str(), hasDir ? request.replacementDir.c_str() : nullptr, report.output.c_str(),
-      hasDictionary ? request.dictionary.c_str() : nullptr, index.count());
+  // What the run itself would refuse, found first, in the run's order. The
+  // output does not exist yet, so of the refusals about the dictionary only
+  // its being the source can apply, and none before it: that is asked with
+  // the identity the dictionary's read took, without opening it again.
+  PatchFailure refusal;
+  FileIdentity sourceId;
+  if (dictionaryId && QueryFileIdentity(source.c_str(), &sourceId) && sourceId == *dictionaryId) {
+    refusal = PatchOutcome::kDictionaryIsSource;
+  }
+  if (!refusal) {
+    refusal = CheckRunPaths(source.c_str(), hasDir ? request.replacementDir.c_str() : nullptr,
+                            report.output.c_str(), nullptr, index.count());
+  }
   if (refusal) {
     report.runOutcome = *refusal;
     return End(report, SafePatchOutcome::kRefused,
@@ -314,10 +325,10 @@ SafePatchReport RunSafePatch(const SafePatchRequest& given) {
   ReplacementSelection selection = SelectReplacementFiles(request.replacementDir, names);
   report.stagedFiles = std::move(selection.staged);
   report.leftAloneFiles = std::move(selection.leftAlone);
-  // The header as the source check read it.
-  report.plan =
-      PlanPatch(index, source.c_str(), hasDir ? request.replacementDir.c_str() : nullptr,
-                report.stagedFiles, hasDictionary ? request.dictionary.c_str() : nullptr, dict);
+  // The header as the source check read it. The plan's one question about
+  // the dictionary's path, whether it is the source, was answered above.
+  report.plan = PlanPatch(index, source.c_str(), hasDir ? request.replacementDir.c_str() : nullptr,
+                          report.stagedFiles, nullptr, dict);
   if (report.plan.verdict != PatchOutcome::kPatched) {
     report.runOutcome = report.plan.verdict;
     return End(report, SafePatchOutcome::kRefused,
