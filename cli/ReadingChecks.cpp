@@ -15,7 +15,7 @@ const OptionGroup kReadingChecks = {
 namespace {
 
 // The value of a limit option, when given: false with *bad set when it is
-// not a positive (whole) number.
+// not a (whole) number of 0 or more; 0 switches the check off.
 bool ReadLimit(const Args& args, const char* name, bool whole, const char* expected,
                ReadingCheckOptions* options, double* number, std::string* bad) {
   if (!args.Has(name)) return true;
@@ -33,9 +33,9 @@ bool ReadReadingChecks(const Args& args, ReadingCheckOptions* options, std::stri
   double cps = limits.maxCps;
   double line = limits.maxLine;
   double duration = limits.minDurationMs;
-  if (!ReadLimit(args, "--max-cps", false, "a positive number", options, &cps, bad) ||
-      !ReadLimit(args, "--max-line", true, "a positive whole number", options, &line, bad) ||
-      !ReadLimit(args, "--min-duration", true, "milliseconds, a positive whole number", options,
+  if (!ReadLimit(args, "--max-cps", false, "a number, 0 for off", options, &cps, bad) ||
+      !ReadLimit(args, "--max-line", true, "a whole number, 0 for off", options, &line, bad) ||
+      !ReadLimit(args, "--min-duration", true, "milliseconds, a whole number, 0 for off", options,
                  &duration, bad)) {
     return false;
   }

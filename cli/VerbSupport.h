@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "cli/Report.h"
 #include "dict/TBCStringDict.h"
 #include "tools/base/Files.h"
@@ -32,6 +33,30 @@ bool ReadPackageCatalog(const char* verbName, const std::string& package, Subtit
 // dictionary.
 bool LoadTranslations(const char* verbName, const std::string& path, TBCStringDict& dict,
                       int* status, CheckedDictionary* checked = nullptr);
+
+// Refuses operands that look swapped: a package (a file beginning with
+// "GKPR") given as one of others (PO files, outputs), a file named like a PO
+// file given as one of packages, or an existing file named like a PO file
+// given as one of textOutputs (a TXT dictionary to write). Returns false
+// with *status set to the usage status ("arguments swapped? ..." and the
+// form's usage).
+bool CheckNotSwapped(const Args& args, const std::vector<const char*>& packages,
+                     const std::vector<const char*>& others, int* status,
+                     const std::vector<const char*>& textOutputs = {});
+
+// Whether the output file out may be written: it must not exist, unless
+// replace (--force) is given and it is a file. Prints why not and returns
+// false with *status set to the failure status.
+bool CheckOutputFile(const char* verbName, const std::string& out, bool replace, int* status);
+
+// The number of dict's records whose key (less outer spaces) is a subtitle
+// key of catalog.
+uint32_t RecordsOfCatalog(const TBCStringDict& dict, const SubtitleCatalog& catalog);
+
+// The note for a dictionary of which no record is a subtitle of the
+// package: made for another version of the game, to be carried over by
+// dict migrate.
+void NoteDictionaryOfAnotherVersion(const std::string& dictionary, const std::string& package);
 
 // An entry's text as the library holds it.
 std::string_view EngOf(const DictEntry& entry);

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/Report.h"
 #include "cli/Verbs.h"
 #include "platform/Console.h"
+#include "platform/HostArguments.h"
+#include "platform/HostText.h"
 #include "platform/HostSystem.h"
 
 namespace vemtra {
@@ -110,4 +113,24 @@ int Main(int argc, char** argv) {
 }  // namespace cli
 }  // namespace vemtra
 
-int main(int argc, char** argv) { return vemtra::cli::Main(argc, argv); }
+int main(int argc, char** argv) {
+  // The arguments as the system's narrow encoding holds them; a path with a
+  // character it cannot hold could only be looked for under another name.
+  std::vector<vemtra::HostArgument> args = vemtra::ReadHostArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (vemtra::HostArgument& arg : args) {
+    if (!arg.unrepresentable.empty()) {
+      std::fprintf(stderr,
+                   "%s: %s: %s cannot hold %s; the tools take paths in %s: rename the file or "
+                   "folder with characters it holds, or set the system's code page for non-Unicode "
+                   "programs to one that holds them\n",
+                   vemtra::cli::kProgramName, vemtra::Utf8ToHostText(arg.utf8).c_str(),
+                   vemtra::HostEncodingName().c_str(), arg.unrepresentable.c_str(),
+                   vemtra::HostEncodingName().c_str());
+      return vemtra::cli::kExitFailure;
+    }
+    pointers.push_back(&arg.text[0]);
+  }
+  pointers.push_back(nullptr);
+  return vemtra::cli::Main(argc, pointers.data());
+}

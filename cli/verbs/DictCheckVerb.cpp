@@ -11,6 +11,7 @@
 #include "cli/render/ReadingReport.h"
 #include "cli/render/TerminalText.h"
 #include "tools/base/CountText.h"
+#include "tools/base/Files.h"
 
 namespace vemtra {
 namespace cli {
@@ -27,6 +28,7 @@ int RunDictCheck(const Args& args) {
   }
   const std::string path = args.Operand("DICTIONARY");
   if (!PathExists(path)) return Fail("dict", path + ": no such file");
+  if (IsDirectory(path)) return Fail("dict", FolderNotFileText(path));
   TBCStringDict dict;
   const CheckedDictionary checked = CheckDictionaryFile(path, dict, true);
   // The reading checks of the translations the package's chunks get.

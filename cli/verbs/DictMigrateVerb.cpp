@@ -30,8 +30,11 @@ int RunDictMigrate(const Args& args) {
   const std::string newPackage = args.Operand("NEW_PACKAGE");
   const std::string path = args.Operand("DICTIONARY");
   const std::string out = args.Operand("OUT.txt");
-  if (PathExists(out)) return FailExisting(kVerb, out);
   int status = kExitFailure;
+  if (!CheckNotSwapped(args, {"OLD_PACKAGE", "NEW_PACKAGE"}, {"DICTIONARY", "OUT.txt"}, &status,
+                       {"OUT.txt"})) {
+    return status;
+  }
   // The dictionary as the run loads it, checked on the same read.
   TBCStringDict dict;
   CheckedDictionary checked;
@@ -46,14 +49,16 @@ int RunDictMigrate(const Args& args) {
   SubtitleCatalog oldCatalog, newCatalog;
   if (!ReadPackageCatalog(kVerb, oldPackage, &oldCatalog, &status)) return status;
   if (!ReadPackageCatalog(kVerb, newPackage, &newCatalog, &status)) return status;
+  if (PathExists(out)) return FailExisting(kVerb, out);
 
   const DictMigration migration = MigrateDictionary(dict, oldCatalog, newCatalog);
   const DictLines lines(dict);
   std::vector<DictionaryRecord> records;
   for (const CarriedRecord& carried : migration.carried) {
     const DictEntry& entry = dict.entries[carried.record];
-    std::string remark = TranslatedRecordRemark(*carried.newChunk);
-    if (carried.byTextOnly) remark += "; carried by its text only from " + carried.oldKey;
+    const std::string remark = TranslatedRecordRemark(
+        *carried.newChunk,
+        carried.byTextOnly ? "carried by its text only from " + carried.oldKey : "");
     records.push_back(
         DictionaryRecord{carried.newChunk->key, std::string(entry.chi, entry.chiLen), remark});
   }
@@ -64,9 +69,12 @@ int RunDictMigrate(const Args& args) {
   PrintPlain(Format("carried by text only, to review: %u\n", migration.byTextOnly));
   for (const CarriedRecord& carried : migration.carried) {
     if (!carried.byTextOnly) continue;
-    PrintPlain(Where(path, lines.KeyLine(carried.record)) + ": " + carried.oldKey + " -> " +
-               carried.newChunk->key + ": time " + FormatTimeSpan(carried.oldChunk->timing) +
-               " is now " + FormatTimeSpan(carried.newChunk->timing) + "\n");
+    PrintPlain(
+        Where(path, lines.KeyLine(carried.record)) + ": " + carried.oldKey + " -> " +
+        carried.newChunk->key + ": time " + FormatTimeSpan(carried.oldChunk->timing) + " is now " +
+        FormatTimeSpan(carried.newChunk->timing) +
+        (carried.kind == CarryKind::kRepeated ? " (a repeated line, paired by its order)" : "") +
+        "\n");
   }
   PrintPlain(Format("left behind: %u\n", Count(migration.leftBehind.size())));
   for (const LeftBehindRecord& left : migration.leftBehind) {

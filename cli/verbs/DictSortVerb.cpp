@@ -45,6 +45,7 @@ int RunDictSort(const Args& args) {
   const std::string in = args.Operand("IN");
   const std::string out = args.Operand("OUT");
   if (!PathExists(in)) return Fail("dict", in + ": no such file");
+  if (IsDirectory(in)) return Fail("dict", FolderNotFileText(in));
   if (PathExists(out)) return FailExisting("dict", out);
 
   TBCStringDict input;

@@ -72,6 +72,9 @@ int RunSubtitleExport(const Args& args) {
   }
   SubtitleCatalog catalog;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
+  if (!dictionary.empty() && dict.entryCount > 0 && RecordsOfCatalog(dict, catalog) == 0) {
+    NoteDictionaryOfAnotherVersion(dictionary, package);
+  }
   const SubtitleExport exported = ExportSubtitles(
       catalog, dictionary.empty() ? nullptr : &dict, *format, bilingual);
   if (exported.files.empty()) {
@@ -79,8 +82,10 @@ int RunSubtitleExport(const Args& args) {
                               CountOf(catalog.movies, "movie", "movies").c_str()));
   }
 
-  // Nothing is written unless every file can be new.
-  const SubtitleFilesResult written = WriteSubtitleFiles(dir, exported.files);
+  // Nothing is written unless every file can be new (or, with --force,
+  // replaced).
+  const bool force = args.Has("--force");
+  const SubtitleFilesResult written = WriteSubtitleFiles(dir, exported.files, force);
   switch (written.status) {
     case SubtitleFilesWrite::kWritten:
       break;
@@ -89,12 +94,16 @@ int RunSubtitleExport(const Args& args) {
       std::string names;
       for (size_t i = 0; i < taken.size() && i < 5; ++i) names += (i > 0 ? ", " : "") + taken[i];
       if (taken.size() > 5) names += Format(" and %u more", Count(taken.size() - 5));
-      return Fail(kVerb, dir + ": already holds " + names + "; nothing was written");
+      return Fail(kVerb, dir + ": already holds " + names + "; nothing was written" +
+                             (force ? "" : " (--force replaces such files)"));
     }
     case SubtitleFilesWrite::kNoDirectory:
       return Fail(kVerb, dir + ": cannot create the directory");
     case SubtitleFilesWrite::kWriteFailed:
-      return Fail(kVerb, written.failedPath + ": could not be written; nothing was left in " + dir);
+      return Fail(kVerb,
+                  written.failedPath + ": could not be written; nothing was changed in " + dir);
+    case SubtitleFilesWrite::kReplaceFailed:
+      return Fail(kVerb, written.failedPath + ": could not be replaced");
   }
   for (const ExportNote& note : exported.notes) {
     PrintPlain(Format("%s: subtitle %u (%s): %s\n", note.file.c_str(), note.counter,
@@ -118,21 +127,22 @@ int RunSubtitleImport(const Args& args) {
   const std::string package = args.Operand("PACKAGE");
   const std::string dir = args.Operand("DIR");
   const std::string out = args.Operand("OUT.txt");
-  if (PathExists(out)) return FailExisting(kVerb, out);
+  int status = kExitFailure;
+  if (!CheckNotSwapped(args, {"PACKAGE"}, {"OUT.txt"}, &status, {"OUT.txt"})) return status;
 
   // Only the files named like subtitle files are read.
   const SubtitleFolder folder = ReadSubtitleFolder(dir);
   if (!folder.listed) return Fail(kVerb, dir + ": not a directory that can be read");
   if (!folder.unreadable.empty()) return Fail(kVerb, folder.unreadable + ": cannot be read");
   SubtitleCatalog catalog;
-  int status = kExitFailure;
   if (!ReadPackageCatalog(kVerb, package, &catalog, &status)) return status;
+  if (PathExists(out)) return FailExisting(kVerb, out);
 
   const SubtitleImport imported =
       ImportSubtitleFiles(folder.files, catalog, args.Has("--bilingual"));
   Findings findings;
   for (const SubtitleImportFinding& f : imported.findings) {
-    findings.Print(JoinPath(dir, f.file), f.line, f.what, f.error);
+    findings.Print(f.file.empty() ? dir : JoinPath(dir, f.file), f.line, f.what, f.error);
   }
   if (findings.errors() > 0) return findings.FailNotWritten(kVerb, out);
   if (imported.files == 0) return Fail(kVerb, dir + ": no subtitle file to import");
@@ -155,6 +165,7 @@ const Form kSubtitleFilesForm = {
     {
         {"--format", FormatValueName(), "the subtitle format of the files", kRequired},
         {"--bilingual", nullptr, "show the current text beside the translation"},
+        {"--force", nullptr, "replace files of the same names in DIR"},
     },
     {},
     {{"PACKAGE"}, {"DIR"}, {"DICTIONARY", kOptional | kNoneDash}},

@@ -20,9 +20,9 @@ namespace {
 int RunSubtitleTemplate(const Args& args) {
   const std::string package = args.Operand("PACKAGE");
   const std::string out = args.Operand("OUT.txt");
-  if (PathExists(out)) {
-    return FailExisting("subtitles", out);
-  }
+  const bool force = args.Has("--force");
+  int status = kExitFailure;
+  if (!CheckNotSwapped(args, {"PACKAGE"}, {"OUT.txt"}, &status)) return status;
 
   SubtitleCatalog catalog;
   std::string refusal;
@@ -41,7 +41,14 @@ int RunSubtitleTemplate(const Args& args) {
     return Fail("subtitles", Format("%s: no subtitle chunk to translate (%s)", package.c_str(),
                                     CountOf(catalog.movies, "movie", "movies").c_str()));
   }
-  if (!SaveSubtitleTemplate(built, out)) return Fail("subtitles", out + ": could not be written");
+  if (!CheckOutputFile("subtitles", out, force, &status)) return status;
+  // A file that is there is replaced only once the new one is complete.
+  const bool replace = force && PathExists(out);
+  const std::string target = replace ? ReplacementFilePath(out) : out;
+  if (!SaveSubtitleTemplate(built, target))
+    return Fail("subtitles", out + ": could not be written");
+  if (replace && !ReplaceFileWith(target, out))
+    return Fail("subtitles", out + ": could not be replaced");
   PrintPlain(Format("wrote %s from %s to %s\n",
                     CountOf(built.chunks, "subtitle record", "subtitle records").c_str(),
                     CountOf(catalog.movies, "movie", "movies").c_str(), out.c_str()));
@@ -67,7 +74,7 @@ int RunSubtitleTemplate(const Args& args) {
 
 const Form kSubtitleTemplateForm = {
     nullptr,
-    {},
+    {{"--force", nullptr, "replace OUT.txt when it exists"}},
     {},
     {{"PACKAGE"}, {"OUT.txt"}},
     "    Write a TXT dictionary template to the new file OUT.txt: one record per\n"

@@ -260,6 +260,31 @@ TEST_F(DictVerbTest, LineFindingsNameFileAndLine) {
   EXPECT_TRUE(TextContains(warned.out, ShownPath(empty) + ":6: warning: empty translation")) << warned.out;
 }
 
+TEST_F(DictVerbTest, SavedFileWithoutItsEndMarkerIsTruncated) {
+  // A copy cut right after a record loads without a fault; only the
+  // missing closing marker of a saved file tells.
+  if (!HaveRpkgpatch()) GTEST_SKIP() << "VEMTRA_BUILD_DIR is not set";
+  TBCStringDict dict;
+  dict.InsertEmptyEntry(0);
+  dict.SetEng(0, "a");
+  dict.SetChi(0, "one");
+  dict.SetRemark(0, "");
+  const std::string saved = tmp_.File("saved.txt");
+  ASSERT_GT(dict.SaveToTXTFileA(saved.c_str()), 0);
+  EXPECT_EQ(0, Run({"dict", "check", saved}).status);
+  const std::string text = ReadText(saved);
+  const std::string cut = tmp_.File("cut.txt");
+  WriteText(cut, text.substr(0, text.find("\r\n\r\n\r\ndravn_res_All_End")));
+  const VerbRun run = Run({"dict", "check", cut});
+  EXPECT_EQ(1, run.status) << run.out;
+  EXPECT_TRUE(TextContains(
+      run.out, ShownPath(cut) + ":14: the file ends without dravn_res_All_End, which "
+                                "every saved dictionary ends with: a truncated copy or download?"))
+      << run.out;
+  const nlohmann::json json = nlohmann::json::parse(Run({"dict", "check", "--json", cut}).out);
+  EXPECT_EQ("truncated", json.at("lines").at(0).at("kind"));
+}
+
 // The save-and-load check goes through the system's temporary folder, also
 // when its name is not ASCII (on Windows it holds the user's name). Had the
 // check no file to save to, the marker sequence would count as a problem.

@@ -162,6 +162,14 @@ TEST_F(PoVerbTest, ExportHoldsEveryKindOfTextAndGettextAcceptsIt) {
             catalog.messages[5].extractedComments[2]);
   EXPECT_TRUE(catalog.messages[7].IsFuzzy());
   EXPECT_FALSE(catalog.messages[1].IsFuzzy());
+  // msgfmt --check wants a translation to begin and end like its source:
+  // a translator comment says the import sees to it.
+  EXPECT_EQ(
+      std::vector<std::string>{
+          "The source begins or ends with a line break; po import restores it, "
+          "whether the translation has it or not."},
+      catalog.messages[4].translatorComments);
+  EXPECT_TRUE(catalog.messages[3].translatorComments.empty());
 
   // Imported as it is, the export gives back the dictionary's translations
   // that differ from the current texts (the fuzzy one left out), fitted to
@@ -319,7 +327,8 @@ TEST_F(PoVerbTest, ImportRefusesWhatWouldPutWrongTextIntoTheGame) {
   const std::string header = kUtf8Header;
   const std::vector<Case> cases = {
       {"characters code page 936 lacks",
-       header + Entry(Key(1, 0), "msgid \"Plain ASCII.\"\nmsgstr \"\xE2\x98\x83 and \xF0\x9F\x98\x80\""),
+       header +
+           Entry(Key(1, 0), "msgid \"Plain ASCII.\"\nmsgstr \"\xE2\x98\x83 and \xF0\x9F\x98\x80\""),
        {":8: U+2603 '\xE2\x98\x83' cannot be written in code page 936",
         ":8: U+1F600 '\xF0\x9F\x98\x80' cannot be written in code page 936"}},
       {"a copy of a text that is not code page 936",
@@ -329,9 +338,21 @@ TEST_F(PoVerbTest, ImportRefusesWhatWouldPutWrongTextIntoTheGame) {
        header + Entry(Key(1, 0), "msgid \"Plain ASCII.\"\nmsgstr \"a\"") + "\n" +
            Entry(Key(1, 0), "msgid \"other\"\nmsgstr \"b\""),
        {":10: a second entry for this subtitle (the first is at line 6)"}},
-      {"a syntax error", header + "msgctxt \"x\"\nmsgid \"a\nmsgstr \"b\"\n", {":7: unterminated string"}},
-      {"a zero byte by escape", header + Entry(Key(1, 0), "msgid \"Plain ASCII.\"\nmsgstr \"a\\0b\""),
+      {"a syntax error",
+       header + "msgctxt \"x\"\nmsgid \"a\nmsgstr \"b\"\n",
+       {":7: unterminated string"}},
+      {"a zero byte by escape",
+       header + Entry(Key(1, 0), "msgid \"Plain ASCII.\"\nmsgstr \"a\\0b\""),
        {":8: the translation holds a zero byte"}},
+      // msgcat's merge of two files, fuzzy: refused even without --use-fuzzy.
+      {"msgcat's conflict markers",
+       header + Entry(Key(1, 0),
+                      "msgid \"Plain ASCII.\"\nmsgstr \"\"\n\"#-#-#-#-#  a.po  "
+                      "#-#-#-#-#\\n\"\n\"Eins\\n\"\n"
+                      "\"#-#-#-#-#  b.po  #-#-#-#-#\\n\"\n\"Zwei\"",
+                      "#, fuzzy\n"),
+       {":9: the translation holds msgcat's conflict markers (#-#-#-#-#): keep one of its "
+        "translations"}},
   };
   for (const Case& c : cases) {
     const std::string po = tmp_.File(std::string(c.name) + ".po");
@@ -397,6 +418,79 @@ TEST_F(PoVerbTest, StatsPrintWhatMsgfmtPrints) {
     EXPECT_EQ(0, ours.status) << f.first;
     EXPECT_EQ(gettext.err, ours.out) << f.first;
   }
+}
+
+// A program of Debian's translate-toolkit, or empty when it is missing.
+bool HaveTranslateToolkit(const ScopedTempDir& tmp) {
+  return RunProgram(tmp, {"sh", "-c", "command -v po2xliff && command -v po2csv"}).status == 0;
+}
+
+TEST_F(PoVerbTest, XliffAndCsvRoundTripsImportByReference) {
+  // Converters to XLIFF and CSV drop msgctxt, or put the reference there
+  // for a msgid that repeats; the reference and the msgid find the key.
+  if (!HaveTranslateToolkit(tmp_)) GTEST_SKIP() << "translate-toolkit is not installed";
+  const SubtitledMovie movie({"Yes.", "No.", "Yes.", "two\r\nlines"});
+  PackageBuilder builder;
+  builder.AddSubFile(Pattern(10, 1));
+  builder.AddSubFile(movie.movie.bytes());
+  const std::string package = tmp_.File("repeated.pc_rpkg");
+  WriteBytes(package, builder.Build());
+  const std::string po = tmp_.File("exported.po");
+  ASSERT_EQ(0, Run({"po", "export", package, po}).status);
+  PoCatalog catalog = ReadPo(po);
+  const std::vector<std::string> translations = {"Ja.", "Nein.", "Jawohl.", "zwei\nZeilen"};
+  for (size_t i = 0; i < translations.size(); ++i) catalog.messages[i + 1].str = translations[i];
+  const std::string translated = tmp_.File("translated.po");
+  WriteText(translated, WritePoFile(catalog));
+  const std::string direct = tmp_.File("direct.txt");
+  ASSERT_EQ(0, Run({"po", "import", package, translated, direct}).status);
+  ASSERT_EQ(4u, Records(direct).size());
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> there, back;
+  };
+  const std::string xliff = tmp_.File("t.xlf"), csv = tmp_.File("t.csv");
+  const std::vector<Case> cases = {
+      {"xliff", {"po2xliff", translated, xliff}, {"xliff2po", xliff}},
+      {"csv", {"po2csv", translated, csv}, {"csv2po", csv}},
+  };
+  for (const Case& c : cases) {
+    const std::string returned = tmp_.File(std::string(c.name) + ".po");
+    ASSERT_EQ(0, RunProgram(tmp_, c.there).status) << c.name;
+    std::vector<std::string> back = c.back;
+    back.push_back(returned);
+    ASSERT_EQ(0, RunProgram(tmp_, back).status) << c.name;
+    ASSERT_EQ(std::string::npos, ReadText(returned).find("msgctxt \"No.00000001:00000000:"))
+        << ReadText(returned);
+    const std::string out = tmp_.File(std::string(c.name) + ".txt");
+    const VerbRun run = Run({"po", "import", package, returned, out});
+    ASSERT_EQ(0, run.status) << c.name << run.err;
+    EXPECT_TRUE(TextContains(run.err,
+                             "no subtitle key in msgctxt (removed by another tool); the key was "
+                             "recovered from the reference No.00000001:2 and the msgid"))
+        << c.name << run.err;
+    EXPECT_EQ(Records(direct), Records(out)) << c.name;
+  }
+}
+
+TEST_F(PoVerbTest, ImportSaysWhenAKeyWasLost) {
+  const std::string po = tmp_.File("lost.po");
+  WriteText(po, std::string(kUtf8Header) + "msgid \"Plain ASCII.\"\nmsgstr \"Klar.\"\n\n" +
+                    "#: No.00000002:1\nmsgid \"not that text\"\nmsgstr \"x\"\n\n" +
+                    Entry(Key(2, 1), "msgid \"stays\"\nmsgstr \"bleibt\""));
+  const VerbRun run = Run({"po", "import", package_, po, tmp_.File("lost.txt")});
+  ASSERT_EQ(0, run.status) << run.err;
+  EXPECT_TRUE(TextContains(run.err, ShownPath(po) +
+                                        ":6: the key was removed by another tool; no reference "
+                                        "No.%08d:N tells its subtitle"))
+      << run.err;
+  EXPECT_TRUE(TextContains(run.err, ShownPath(po) +
+                                        ":10: the key was removed by another tool; the reference "
+                                        "No.00000002:1 names no subtitle with this msgid"))
+      << run.err;
+  EXPECT_FALSE(TextContains(run.err, "no such subtitle")) << run.err;
+  EXPECT_EQ(1u, Records(tmp_.File("lost.txt")).size());
 }
 
 }  // namespace

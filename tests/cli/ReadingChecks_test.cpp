@@ -88,12 +88,62 @@ TEST_F(ReadingChecksTest, PlanWarnsWithoutChangingItsVerdict) {
 
 TEST_F(ReadingChecksTest, RefusesBadLimits) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"dict", "check", dictionary_, "--package", package_, "--max-cps", "0"},
+       {std::vector<std::string>{"dict", "check", dictionary_, "--package", package_, "--max-cps",
+                                 "-1"},
         {"dict", "check", dictionary_, "--package", package_, "--max-line", "1.5"},
         {"dict", "check", dictionary_, "--max-line", "10"},
         {"plan", package_, "-", dictionary_, "--min-duration"}}) {
     EXPECT_EQ(2, Run(args).status) << args.back();
   }
+}
+
+TEST_F(ReadingChecksTest, ZeroSwitchesOneCheckOff) {
+  const VerbRun run = Run({"dict", "check", dictionary_, "--package", package_, "--max-line", "0",
+                           "--min-duration", "1000"});
+  EXPECT_EQ(0, run.status) << run.out << run.err;
+  EXPECT_FALSE(TextContains(run.out, "characters, more than")) << run.out;
+  EXPECT_TRUE(TextContains(run.out, "reading speed 18.9")) << run.out;
+  EXPECT_TRUE(TextContains(run.out, "less than 1000 ms")) << run.out;
+  const VerbRun off = Run({"plan", package_, "-", dictionary_, "--max-line=0", "--max-cps=0",
+                           "--min-duration=0", "--strict"});
+  EXPECT_EQ(0, off.status) << off.out;
+}
+
+TEST_F(ReadingChecksTest, StaleTranslationsAreWarnedOfEverywhere) {
+  // The record of "First." was made when the line read "Frist." (its
+  // remark says so, as po import and subtitles import write it).
+  const std::string stale = tmp_.File("stale.txt");
+  WriteText(stale,
+            TxtRecords({{keys_[0], "Erst.",
+                         "entry 1, subtitle 0; time 00:00:01.000 --> "
+                         "00:00:01.900; source: Frist."},
+                        {keys_[1], "Zweit.", "entry 1, subtitle 1; time x; source: Second."}}));
+  const std::string message = keys_[0] +
+                              ": translated for another text: the record's remark has the "
+                              "source \"Frist.\", the line is now \"First.\"";
+  const VerbRun plan = Run({"plan", package_, "-", stale});
+  EXPECT_EQ(0, plan.status) << plan.out;
+  EXPECT_TRUE(TextContains(plan.out, ShownPath(stale) + ":7: warning: " + message)) << plan.out;
+  EXPECT_FALSE(TextContains(plan.out, keys_[1] + ": translated for another")) << plan.out;
+  const VerbRun check = Run({"dict", "check", stale, "--package", package_, "--strict"});
+  EXPECT_EQ(1, check.status) << check.out;
+  EXPECT_TRUE(TextContains(check.out, ShownPath(stale) + ":7: warning: " + message)) << check.out;
+  const VerbRun json = Run({"plan", "--json", package_, "-", stale});
+  EXPECT_TRUE(TextContains(json.out, "\"kind\": \"stale-source\"")) << json.out;
+
+  const std::string po = tmp_.File("stale.po");
+  ASSERT_EQ(0, Run({"po", "export", package_, stale, po}).status);
+  EXPECT_TRUE(TextContains(ReadText(po), "#, fuzzy\n#| msgid \"Frist.\"\nmsgctxt \"" + keys_[0] +
+                                             "\"\nmsgid \"First.\"\nmsgstr \"Erst.\"\n"))
+      << ReadText(po);
+  EXPECT_TRUE(TextContains(ReadText(po),
+                           "msgctxt \"" + keys_[1] + "\"\nmsgid \"Second.\"\nmsgstr \"Zweit.\""))
+      << ReadText(po);
+
+  const VerbRun patch = Run({"patch", package_, "-", stale});
+  EXPECT_EQ(0, patch.status) << patch.err;
+  EXPECT_TRUE(TextContains(patch.err, "warning: " + ShownPath(stale) + ": " + message))
+      << patch.err;
 }
 
 }  // namespace

@@ -159,6 +159,19 @@ TEST_F(RpkgpatchTest, FailuresExitOneWithTheReason) {
   EXPECT_TRUE(FileExists(ex + "/replacements/No.00000001"));
 }
 
+TEST_F(RpkgpatchTest, PathsTheAnsiCodePageCannotHoldAreNamed) {
+  // Hangul is in neither code page 1252 nor 936: the narrow command line
+  // would hold '?' for it and the file would be looked for under another
+  // name. The wide command line is read and the characters named.
+  if (!UnderWine()) GTEST_SKIP() << "a Windows host's command line";
+  const std::string po = tmp_.File("\xED\x95\x9C.po");
+  WriteText(po, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n");
+  const ProgramRun r = Run({"po", "stats", po});
+  EXPECT_EQ(1, r.status);
+  EXPECT_TRUE(Contains(r.err, "cannot hold U+D55C; the tools take paths in code page ")) << r.err;
+  EXPECT_EQ("", r.out);
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace vemtra

@@ -313,6 +313,118 @@ TEST_F(SubtitleFilesVerbTest, ImportRefusesWhatThePatchCannotKeep) {
   }
 }
 
+TEST_F(SubtitleFilesVerbTest, ImportReadsUtf16AndRefusesCodePage936ByName) {
+  // Windows editors save UTF-16 with a byte-order mark, or the system's
+  // code page; the latter's bytes are never taken for characters.
+  struct Case {
+    const char* encoding;  // as iconv names it
+    bool read;
+  };
+  const std::vector<Case> cases = {{"UTF-16", true}, {"UTF-16BE", true}, {"CP936", false}};
+  for (const Case& c : cases) {
+    const std::string dir = tmp_.File(std::string("enc-") + c.encoding);
+    ASSERT_EQ(0, Run({"subtitles", "--format", "srt", package_, dir}).status);
+    const std::string file = dir + "/No.00000001.srt";
+    EditFile(file, "Not translated.", kWorldUtf8);
+    const std::string utf8 = file + ".utf8";
+    ASSERT_EQ(0, std::rename(file.c_str(), utf8.c_str()));
+    // UTF-16BE carries no mark of its own: one is put in front.
+    const std::string bom = std::string(c.encoding) == "UTF-16BE" ? "printf '\\376\\377'; " : "";
+    const ProgramRun iconv = RunProgram(tmp_, {"sh", "-c",
+                                               "{ " + bom + "iconv -f UTF-8 -t " + c.encoding +
+                                                   " '" + utf8 + "'; } > '" + file + "'"});
+    ASSERT_EQ(0, iconv.status) << iconv.err;
+    std::remove(utf8.c_str());
+    const std::string out = tmp_.File(std::string("enc-") + c.encoding + ".txt");
+    const VerbRun run = Run({"subtitles", "import", package_, dir, out});
+    if (c.read) {
+      ASSERT_EQ(0, run.status) << c.encoding << run.err;
+      EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{fixture_.Key(1, 1), kWorld936}}),
+                DictionaryRecords(out));
+    } else {
+      EXPECT_EQ(1, run.status) << c.encoding;
+      EXPECT_TRUE(TextContains(
+          run.err,
+          ShownPath(file) +
+              ShownUtf8(":8: not UTF-8; it looks like code page 936 \xE2\x80\x94 save as UTF-8")))
+          << run.err;
+      EXPECT_FALSE(TextContains(run.err, "cannot be written")) << run.err;
+      EXPECT_FALSE(FileExists(out));
+    }
+  }
+}
+
+TEST_F(SubtitleFilesVerbTest, ImportWarnsOfMarkupTheGameDoesNotShow) {
+  struct Case {
+    const char* format;
+    std::string from, to;
+    std::string warning;
+    std::string record;  // what goes into the dictionary
+  };
+  const std::string world = kWorldUtf8;
+  const std::vector<Case> cases = {
+      {"srt", "Not translated.", "<i>" + world + "</i>",
+       "SubRip tags such as <i> go into the game as text", std::string("<i>") + kWorld936 + "</i>"},
+      {"vtt", "Not translated.", "<i>" + world + "</i>", "WebVTT tags such as <i> were dropped",
+       kWorld936},
+      {"ass", "Not translated.", "{\\i1}" + world + "{\\i0}",
+       "ASS override blocks {...} were dropped", kWorld936},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = tmp_.File(std::string("markup-") + c.format);
+    ASSERT_EQ(0, Run({"subtitles", "--format", c.format, package_, dir}).status);
+    const std::string file = dir + "/No.00000001." + c.format;
+    EditFile(file, c.from, c.to);
+    const std::string out = tmp_.File(std::string("markup-") + c.format + ".txt");
+    const VerbRun run = Run({"subtitles", "import", package_, dir, out});
+    ASSERT_EQ(0, run.status) << c.format << run.err;
+    EXPECT_TRUE(TextContains(run.err, ShownPath(file) + ":")) << run.err;
+    EXPECT_TRUE(TextContains(run.err, c.warning)) << c.format << run.err;
+    EXPECT_TRUE(TextContains(run.err, "; the dictionary holds \"")) << c.format << run.err;
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{fixture_.Key(1, 1), c.record}}),
+              DictionaryRecords(out))
+        << c.format;
+  }
+}
+
+TEST_F(SubtitleFilesVerbTest, ImportWarnsWhenBracesOfTheCurrentTextAreLost) {
+  // An editor re-saved the ASS file without the export's \{ escapes: the
+  // braces now open an override block and "{0}" is gone.
+  UsmBuilder movie;
+  movie.TypicalStart();
+  movie.TimedSubtitle(1000, 1000, 2000, "Score {0}");
+  movie.TypicalEnd();
+  PackageBuilder builder;
+  builder.AddSubFile(movie.bytes());
+  const std::string package = tmp_.File("braces.pc_rpkg");
+  WriteBytes(package, builder.Build());
+  const std::string dir = tmp_.File("braces");
+  ASSERT_EQ(0, Run({"subtitles", "--format", "ass", package, dir}).status);
+  EditFile(dir + "/No.00000000.ass", "Score \\{0\\}", "Punkte {0}");
+  const std::string out = tmp_.File("braces.txt");
+  const VerbRun run = Run({"subtitles", "import", package, dir, out});
+  ASSERT_EQ(0, run.status) << run.err;
+  EXPECT_TRUE(TextContains(run.err, "the current text holds {...}, which this text lost"))
+      << run.err;
+  EXPECT_TRUE(TextContains(run.err, "the dictionary holds \"Punkte\"")) << run.err;
+}
+
+TEST_F(SubtitleFilesVerbTest, BilingualFilesImportedWithoutTheOptionAreRefused) {
+  // Both languages would go into the game.
+  const std::string dir = tmp_.File("bilingual");
+  ASSERT_EQ(
+      0, Run({"subtitles", "--format", "srt", "--bilingual", package_, dir, dictionary_}).status);
+  const std::string out = tmp_.File("never.txt");
+  const VerbRun run = Run({"subtitles", "import", package_, dir, out});
+  EXPECT_EQ(1, run.status) << run.out;
+  EXPECT_TRUE(TextContains(run.err,
+                           "every changed cue begins with the subtitle's current text and adds "
+                           "lines, as a --bilingual export writes them: import with --bilingual"))
+      << run.err;
+  EXPECT_FALSE(FileExists(out));
+  ASSERT_EQ(0, Run({"subtitles", "import", "--bilingual", package_, dir, out}).status);
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace vemtra

@@ -9,6 +9,8 @@
 #include "nlohmann/json.hpp"
 #include "tests/cli/VerbTestSupport.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TxtRecords.h"
+#include "tools/base/Files.h"
 
 namespace vemtra {
 namespace test {
@@ -157,8 +159,116 @@ TEST_F(VerbReportsTest, ExistingOutputIsRefusedPlainly) {
   WriteText(out, "mine");
   const VerbRun run = Run({"po", "export", Ex("pc_rpkg"), out});
   EXPECT_EQ(1, run.status);
-  EXPECT_TRUE(TextContains(run.err, out + ": already exists (choose a new file name)")) << run.err;
+  EXPECT_TRUE(
+      TextContains(run.err, out + ": already exists (choose a new file name, or give --force to "
+                                  "replace it)"))
+      << run.err;
   EXPECT_EQ("mine", ReadText(out));
+}
+
+TEST_F(VerbReportsTest, InputsAreReadBeforeTheOutputAndSwappedArgumentsAreTold) {
+  const std::string po = File("subtitles.po");
+  ASSERT_EQ(0, Run({"po", "export", Ex("pc_rpkg"), po}).status);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;  // on stderr
+  };
+  const std::vector<Case> cases = {
+      {{"po", "export", File("new.po"), Ex("pc_rpkg")},
+       2,
+       "arguments swapped? " + ShownPath(Ex("pc_rpkg")) +
+           " is a package, where OUT.po belongs\n"
+           "usage: rpkgpatch po export"},
+      {{"po", "import", po, Ex("pc_rpkg"), File("out.txt")},
+       2,
+       "arguments swapped? " + ShownPath(Ex("pc_rpkg")) + " is a package, where IN.po belongs"},
+      {{"po", "import", Ex("pc_rpkg"), Ex("dictionary.txt"), po},
+       2,
+       "arguments swapped? " + ShownPath(po) + " is a PO file, where OUT.txt belongs"},
+      {{"po", "import", File("missing.pc_rpkg"), po, Ex("dictionary.txt")},
+       1,
+       ShownPath(File("missing.pc_rpkg")) + ": no such file"},
+      {{"po", "import", Ex("pc_rpkg"), File("missing.po"), Ex("dictionary.txt")},
+       1,
+       ShownPath(File("missing.po")) + ": no such file"},
+      {{"po", "export", Ex("replacements"), File("new.po")},
+       1,
+       ShownPath(Ex("replacements")) + ": a folder, not a file"},
+      {{"po", "stats", Ex("replacements")},
+       1,
+       ShownPath(Ex("replacements")) + ": a folder, not a file"},
+      {{"dict", "check", Ex("replacements")},
+       1,
+       ShownPath(Ex("replacements")) + ": a folder, not a file"},
+      {{"po", "export", Ex("pc_rpkg"), Ex("replacements")},
+       1,
+       ShownPath(Ex("replacements")) + ": a folder, not a file (give the name of a new file)"},
+  };
+  const std::string dictionary = ReadText(Ex("dictionary.txt"));
+  for (const Case& c : cases) {
+    const VerbRun run = Run(c.args);
+    EXPECT_EQ(c.status, run.status) << c.args[2];
+    EXPECT_TRUE(TextContains(run.err, c.message)) << run.err;
+    EXPECT_FALSE(TextContains(run.err, "already exists")) << run.err;
+  }
+  EXPECT_EQ(dictionary, ReadText(Ex("dictionary.txt")));
+  EXPECT_FALSE(FileExists(File("new.po")));
+}
+
+TEST_F(VerbReportsTest, ForceReplacesARegeneratedOutput) {
+  // po export and both subtitles forms: the old file stays until the new
+  // one is complete, and nothing is left beside it.
+  const std::string po = File("subtitles.po");
+  const std::string txt = File("template.txt");
+  const std::string dir = File("srt");
+  for (const std::string& path : {po, txt}) WriteText(path, "old");
+  ASSERT_EQ(0, Run({"subtitles", "--format", "srt", Ex("pc_rpkg"), dir}).status);
+  bool listed = false;
+  const std::vector<std::string> files = ListDirectory(dir, &listed);
+  ASSERT_FALSE(files.empty());
+  WriteText(dir + "/" + files[0], "old");
+  const std::vector<std::vector<std::string>> commands = {
+      {"po", "export", Ex("pc_rpkg"), Ex("dictionary.txt"), po},
+      {"subtitles", Ex("pc_rpkg"), txt},
+      {"subtitles", "--format", "srt", Ex("pc_rpkg"), dir, Ex("dictionary.txt")},
+  };
+  for (std::vector<std::string> args : commands) {
+    EXPECT_EQ(1, Run(args).status) << args[1];
+    args.push_back("--force");
+    const VerbRun forced = Run(args);
+    EXPECT_EQ(0, forced.status) << args[1] << forced.err;
+  }
+  EXPECT_TRUE(TextContains(ReadText(po), "msgctxt \"No.")) << ReadText(po);
+  EXPECT_TRUE(TextContains(ReadText(txt), "dravn_res_All_End")) << ReadText(txt);
+  EXPECT_NE("old", ReadText(dir + "/" + files[0]));
+  for (const std::string& folder : {tmp_.path(), dir}) {
+    for (const std::string& name : ListDirectory(folder, &listed)) {
+      EXPECT_EQ(std::string::npos, name.find(".new")) << name;
+    }
+  }
+}
+
+TEST_F(VerbReportsTest, TranslationsOfAnotherVersionPointToTheMigrations) {
+  const std::string other = File("other.txt");
+  WriteText(other, TxtRecords({{"No.00000099:00000000:no such key", "x"}}));
+  const VerbRun po = Run({"po", "export", Ex("pc_rpkg"), other, File("other.po")});
+  EXPECT_EQ(0, po.status) << po.err;
+  const std::string hint =
+      "no record of " + ShownPath(other) + " is a subtitle of " + ShownPath(Ex("pc_rpkg")) +
+      ": made for another version of the game? 'rpkgpatch dict migrate OLD_PACKAGE";
+  EXPECT_TRUE(TextContains(po.err, hint)) << po.err;
+  const VerbRun srt = Run({"subtitles", "--format", "srt", Ex("pc_rpkg"), File("srt"), other});
+  EXPECT_EQ(0, srt.status) << srt.err;
+  EXPECT_TRUE(TextContains(srt.err, hint)) << srt.err;
+
+  const std::string stray = File("stray.po");
+  WriteText(stray, "msgctxt \"No.00000099:00000000:x\"\nmsgid \"a\"\nmsgstr \"b\"\n");
+  const VerbRun imported = Run({"po", "import", Ex("pc_rpkg"), stray, File("stray.txt")});
+  EXPECT_EQ(1, imported.status);
+  EXPECT_TRUE(TextContains(imported.err, ShownPath(stray) + ": no entry is a subtitle of"))
+      << imported.err;
+  EXPECT_TRUE(TextContains(imported.err, "'rpkgpatch po migrate OLD_PACKAGE")) << imported.err;
 }
 
 TEST_F(VerbReportsTest, FileThatIsNoPoFileGivesAFewErrors) {
@@ -193,13 +303,17 @@ TEST_F(VerbReportsTest, EachSubVerbHasItsOwnHelp) {
     const char* otherSubVerb;  // must not show
   };
   const Help helps[] = {
-      {{"po", "export", "--help"}, "usage: rpkgpatch po export [--language LL] PACKAGE", "import:"},
-      {{"po", "import", "-h"}, "usage: rpkgpatch po import [--use-fuzzy] PACKAGE IN.po OUT.txt\n",
+      {{"po", "export", "--help"},
+       "usage: rpkgpatch po export [--language LL] [--force] PACKAGE",
+       "import:"},
+      {{"po", "import", "-h"},
+       "usage: rpkgpatch po import [--use-fuzzy] PACKAGE IN.po OUT.txt\n",
        "stats:"},
       {{"po", "stats", "--help"}, "usage: rpkgpatch po stats FILE.po\n", "export:"},
       {{"dict", "check", "--help"}, "usage: rpkgpatch dict check DICTIONARY", "sort:"},
       {{"dict", "migrate", "--help"}, "usage: rpkgpatch dict migrate OLD_PACKAGE", "check:"},
-      {{"subtitles", "import", "--help"}, "usage: rpkgpatch subtitles import [--bilingual]",
+      {{"subtitles", "import", "--help"},
+       "usage: rpkgpatch subtitles import [--bilingual]",
        "--format:"},
   };
   for (const Help& h : helps) {

@@ -80,12 +80,18 @@ TEST(PoFileTest, ReadsWhatGettextReads) {
   ASSERT_TRUE(read) << errors[0].line << ": " << errors[0].what;
   EXPECT_EQ(GettextStrings(tmp, path), OurStrings(po));
   EXPECT_EQ(1u, po.obsolete);
+  ASSERT_EQ(1u, po.obsoleteMessages.size());
+  EXPECT_EQ("old", po.obsoleteMessages[0].id);
+  EXPECT_EQ("gone", po.obsoleteMessages[0].str);
   ASSERT_EQ(4u, po.messages.size());
   const PoMessage& m = po.messages[1];
   EXPECT_EQ(std::vector<std::string>({"a.c:1", "b.c:2"}), m.references);
   EXPECT_EQ(std::vector<std::string>({"fuzzy", "c-format"}), m.flags);
   EXPECT_EQ(std::vector<std::string>{"extracted"}, m.extractedComments);
   EXPECT_TRUE(m.IsFuzzy());
+  EXPECT_TRUE(m.hasPreviousId);
+  EXPECT_EQ("before", m.previousId);
+  EXPECT_FALSE(m.hasPreviousContext);
   EXPECT_EQ(11u, m.line);
   EXPECT_EQ(14u, m.strLine);
   EXPECT_EQ(16u, po.messages[2].line);
@@ -98,8 +104,28 @@ TEST(PoFileTest, ReadsWhatGettextReads) {
   ASSERT_TRUE(ReadPoFile(ReadText(written), &again, &errors));
   EXPECT_EQ(OurStrings(po), OurStrings(again));
   EXPECT_EQ(OurStrings(po), GettextStrings(tmp, written));
+  // The previous source and the obsolete entry come back too.
+  EXPECT_EQ("before", again.messages[1].previousId);
+  ASSERT_EQ(1u, again.obsoleteMessages.size());
+  EXPECT_EQ("gone", again.obsoleteMessages[0].str);
+  const ProgramRun obsolete = RunProgram(tmp, {"msgattrib", "--only-obsolete", written});
+  EXPECT_NE(std::string::npos, obsolete.out.find("#~ msgid \"old\"\n#~ msgstr \"gone\"\n"))
+      << obsolete.out;
   const ProgramRun check = RunProgram(tmp, {"msgfmt", "--check", "-o", "/dev/null", written});
   EXPECT_EQ(0, check.status) << check.err;
+}
+
+TEST(PoFileTest, ObsoleteMarksDoNotNest) {
+  // Each "#~" would be a reader within a reader; a file of them must not
+  // take the stack.
+  std::string repeated;
+  for (int i = 0; i < 200000; ++i) repeated += "#~ ";
+  const std::string text = repeated + "msgid \"a\"\n" + repeated + "msgstr \"b\"\n";
+  PoCatalog po;
+  std::vector<PoProblem> errors;
+  ASSERT_TRUE(ReadPoFile(text, &po, &errors));
+  ASSERT_EQ(1u, po.obsoleteMessages.size());
+  EXPECT_EQ("b", po.obsoleteMessages[0].str);
 }
 
 TEST(PoFileTest, ReportsErrorsWithTheirLines) {

@@ -101,7 +101,9 @@ TEST(SubtitleChecksTest, LimitsFromTheCommandLine) {
   EXPECT_TRUE(ParseLimit("12.5", false, &value));
   EXPECT_EQ(12.5, value);
   EXPECT_TRUE(ParseLimit("20", true, &value));
-  for (const char* bad : {"", "0", "-3", "abc", "1e999", "nan", "7x"}) {
+  EXPECT_TRUE(ParseLimit("0", true, &value));  // the check switched off
+  EXPECT_EQ(0, value);
+  for (const char* bad : {"", "-3", "-0.5", "abc", "1e999", "nan", "7x"}) {
     EXPECT_FALSE(ParseLimit(bad, false, &value)) << bad;
   }
   EXPECT_FALSE(ParseLimit("12.5", true, &value));

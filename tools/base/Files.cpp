@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 #include "platform/AnsiText.h"
 #include "platform/HostSystem.h"
 #include "platform/WinApi.h"
+#include "patch/Package.h"
 #include "tools/base/HostPaths.h"
 #include "util/FileRegion.h"
 
@@ -21,6 +23,10 @@ constexpr int kScratchNameAttempts = 100;
 // Through the system's own narrow functions, so that paths in the ANSI code
 // page work on Windows too.
 bool PathExists(const std::string& path) { return QueryPath(path.c_str()).exists; }
+
+bool IsDirectory(const std::string& path) { return QueryPath(path.c_str(), true).isDirectory; }
+
+std::string FolderNotFileText(const std::string& path) { return path + ": a folder, not a file"; }
 
 std::vector<std::string> ListDirectory(const std::string& dir, bool* exists) {
   std::vector<std::string> names;
@@ -62,7 +68,8 @@ ScratchFile::~ScratchFile() { DeleteFileA(path_.c_str()); }
 FileRead ReadWholeFile(const std::string& path, std::string* text) {
   text->clear();
   const uint64_t size = FileRegionRead(path.c_str(), 0, 0, nullptr);
-  if (size == kFileRegionNoFile) return FileRead::kMissing;
+  if (size == kFileRegionNoFile)
+    return IsDirectory(path) ? FileRead::kDirectory : FileRead::kMissing;
   if (size > kMaxToolFileBytes) return FileRead::kTooLarge;
   if (size == 0) return FileRead::kRead;
   text->resize(static_cast<size_t>(size));
@@ -120,6 +127,51 @@ void NewFileWriter::Abandon() {
   CloseHandle(static_cast<HANDLE>(file_));
   file_ = nullptr;
   DeleteFileA(path_.c_str());
+}
+
+bool BeginsLikePackage(const std::string& path) {
+  uint8_t head[4] = {0, 0, 0, 0};
+  uint32_t got = 0;
+  if (IsDirectory(path)) return false;
+  FileRegionRead(path.c_str(), 0, sizeof head, head, &got);
+  const uint32_t magic = uint32_t{head[0]} | uint32_t{head[1]} << 8 | uint32_t{head[2]} << 16 |
+                         uint32_t{head[3]} << 24;
+  return got == sizeof head && magic == kPackageMagic;
+}
+
+bool NamedLikePoFile(const std::string& path) {
+  auto endsWith = [&](const char* suffix) {
+    const size_t n = std::char_traits<char>::length(suffix);
+    if (path.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+      char c = path[path.size() - n + i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != suffix[i]) return false;
+    }
+    return true;
+  };
+  return endsWith(".po") || endsWith(".pot");
+}
+
+std::string ReplacementFilePath(const std::string& path) {
+  std::string candidate = path + ".new";
+  for (unsigned n = 2; PathExists(candidate) && n < 1000; ++n) {
+    candidate = path + ".new" + std::to_string(n);
+  }
+  return candidate;
+}
+
+bool ReplaceFileWith(const std::string& temporary, const std::string& path) {
+  if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  DeleteFileA(temporary.c_str());
+  return false;
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, bool replace) {
+  if (!replace || !PathExists(path)) return WriteNewFile(path, bytes);
+  if (IsDirectory(path)) return false;
+  const std::string temporary = ReplacementFilePath(path);
+  return WriteNewFile(temporary, bytes) && ReplaceFileWith(temporary, path);
 }
 
 }  // namespace vemtra

@@ -43,7 +43,14 @@ class ScratchFile {
 // The largest file the tools read whole.
 constexpr uint64_t kMaxToolFileBytes = 200000000;
 
-enum class FileRead { kRead, kMissing, kTooLarge, kUnreadable };
+enum class FileRead { kRead, kMissing, kTooLarge, kUnreadable, kDirectory };
+
+// True when path names a directory (links followed).
+bool IsDirectory(const std::string& path);
+
+// What to say of a folder given where a file belongs: "PATH: a folder,
+// not a file".
+std::string FolderNotFileText(const std::string& path);
 
 // Reads the whole file at path into *text. Throws std::bad_alloc.
 FileRead ReadWholeFile(const std::string& path, std::string* text);
@@ -51,6 +58,28 @@ FileRead ReadWholeFile(const std::string& path, std::string* text);
 // Creates a new file at path (refused when a file is there) holding bytes.
 // Returns false, leaving no file behind, when it cannot.
 bool WriteNewFile(const std::string& path, std::string_view bytes);
+
+// A name in path's folder for a file that does not exist yet, to write a
+// file's new content under before it replaces path.
+std::string ReplacementFilePath(const std::string& path);
+
+// Moves the complete file written at temporary over path in one step
+// (MoveFileExA with MOVEFILE_REPLACE_EXISTING): path holds either its old
+// content or the new one, never part of it. temporary is deleted when the
+// move fails.
+bool ReplaceFileWith(const std::string& temporary, const std::string& path);
+
+// True when the file at path begins with a package's magic "GKPR": given
+// where another file belongs, the arguments are most likely swapped.
+bool BeginsLikePackage(const std::string& path);
+
+// True when path's name ends in ".po" or ".pot", in any case.
+bool NamedLikePoFile(const std::string& path);
+
+// Writes bytes to path, replacing a file that is there when replace is set
+// (through ReplacementFilePath and ReplaceFileWith), else as WriteNewFile
+// does. A directory at path is never replaced.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, bool replace);
 
 // A new file written piece by piece, for output too large to hold whole:
 // Open creates it (refused when a file is there), Write appends, Finish

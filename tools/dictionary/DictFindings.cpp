@@ -146,6 +146,10 @@ std::string DictLineFindingText(const DictLineFinding& f) {
       return v[0] + " where " + v[2] + " belongs (record at line " + v[3] + ")";
     case DictLineFindingKind::kEmptyTranslation:
       return "empty translation: the subtitle is shown without text";
+    case DictLineFindingKind::kTruncated:
+      return "the file ends without " + v[0] +
+             ", which every saved dictionary ends with: a truncated copy or download? Records "
+             "after the cut are missing";
     case DictLineFindingKind::kLooksUtf8:
       return "the text looks saved as UTF-8 (it reads '" + v[0] +
              "' as UTF-8); the game shows code page 936 and would show other characters";

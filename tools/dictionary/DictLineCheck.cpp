@@ -22,6 +22,9 @@ constexpr std::string_view MarkerLine(std::string_view marker) {
 // The markers a line can be, in record order. The record marker's loader
 // form has the line end before the word; the footer's has blank lines
 // before it.
+// How a saved file begins (the save's header, before its version and time).
+constexpr std::string_view kSaveHeaderWords = "Tarnbrooke TBCStringDict::SaveToTXTFileA ";
+
 enum Marker : uint8_t { kRecord, kEngStart, kEngEnd, kChiStart, kChiEnd, kRemarkStart, kRemarkEnd, kFooter, kNone };
 
 constexpr std::string_view kRecordWord = std::string_view(kTxtRecordMarker).substr(kCrLf.size());
@@ -218,6 +221,14 @@ void LineChecker::Run() {
     }
   }
   if (crlf > 0 && lf > 0) FindLfRuns(markers);
+  std::string_view start = text_;
+  if (start.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    start.remove_prefix(kByteOrderMark.size());
+  if (start.substr(0, kSaveHeaderWords.size()) == kSaveHeaderWords &&
+      std::find(markers.begin(), markers.end(), kFooter) == markers.end()) {
+    Add(static_cast<uint32_t>(lines_.size()), DictLineFindingKind::kTruncated,
+        {MarkerText(kFooter)});
+  }
   FindUnloadedRecords();
   std::stable_sort(report_.findings.begin(), report_.findings.end(),
                    [](const DictLineFinding& a, const DictLineFinding& b) { return a.line < b.line; });
@@ -343,6 +354,8 @@ const char* DictLineFindingName(DictLineFindingKind kind) {
     case DictLineFindingKind::kRecordNotLoaded: return "record-not-loaded";
     case DictLineFindingKind::kLfLineEnd: return "lf-line-end";
     case DictLineFindingKind::kLfFile: return "lf-file";
+    case DictLineFindingKind::kTruncated:
+      return "truncated";
     case DictLineFindingKind::kEmptyTranslation: break;
   }
   return "empty-translation";

@@ -2,7 +2,10 @@
 // puts wrong text into the game although the load takes the file: texts that
 // are not code page 936 (or that look saved as UTF-8), lines that begin like
 // a marker and are not exactly one, markers out of their place, records the
-// load did not take, LF line ends in a CR LF file, and empty translations.
+// load did not take, LF line ends in a CR LF file, empty translations, and
+// a saved file that lacks its closing "dravn_res_All_End" (a copy or a
+// download cut off, maybe right at a record's end, where the load cannot
+// tell).
 //
 // The load itself stays as it is; this check knows the format from the
 // loader's own markers (dict/TxtForm.h): a record is a marker line
@@ -32,6 +35,7 @@ enum class DictLineFindingKind {
   kLfLineEnd,         // a line ending in LF alone in a file of CR LF lines
   kLfFile,            // every line ends in LF alone: the load finds no record
   kEmptyTranslation,  // a record whose CHI text is empty (a warning)
+  kTruncated,         // a saved file (it has the save's header) without its end marker
 };
 
 // "byte-order-mark", "looks-utf8", ... for JSON.

@@ -199,12 +199,16 @@ ReadSubtitles ReadAss(std::string_view text) {
       continue;
     }
     cue.lines = TextLines(fields[textField]);
+    const std::string_view eventText = fields[textField];
+    for (size_t k = 0; k < eventText.size(); ++k) {
+      if (eventText[k] == '{' && (k == 0 || eventText[k - 1] != '\\')) cue.markupDropped = true;
+    }
     result.cues.push_back(std::move(cue));
   }
   if (!sawEvents) result.problems.push_back({1, "no [Events] section"});
   return result;
 }
 
-const SubtitleFormat kAssFormat = {"ass", "ass", 100, '.', BilingualLayout::kSeparateEvent, true, WriteAss, ReadAss};
+const SubtitleFormat kAssFormat = {"ass", "ass", 100, '.', BilingualLayout::kSeparateEvent, true, CueMarkup::kBlocksDropped, WriteAss, ReadAss};
 
 }  // namespace vemtra

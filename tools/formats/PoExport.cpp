@@ -12,6 +12,11 @@ namespace vemtra {
 namespace {
 
 constexpr char kGenerator[] = "rpkgpatch";
+// msgfmt --check wants a translation to begin and end with the line breaks
+// its source begins and ends with; the import puts them back in any case.
+constexpr char kLineBreakComment[] =
+    "The source begins or ends with a line break; po import restores it, whether the "
+    "translation has it or not.";
 
 std::string Hex(std::string_view bytes) {
   static const char kDigits[] = "0123456789abcdef";
@@ -84,12 +89,16 @@ PoExport ExportPoTo(const SubtitleCatalog& catalog, TBCStringDict* dict,
       ++out.invalidSources;
       m.extractedComments.push_back("the text is not valid code page 936; its bytes: " + Hex(chunk.text));
     }
+    if (!m.id.empty() && (m.id.front() == '\n' || m.id.back() == '\n')) {
+      m.translatorComments.push_back(kLineBreakComment);
+    }
     if (chunk.cut) {
       m.extractedComments.push_back("the text is longer than " + std::to_string(kMaxVisitedTextSize) +
                                     " bytes and is cut here");
     }
     const DictEntry* entry = dict != nullptr ? dict->FindByKey(chunk.key.c_str()) : nullptr;
     if (entry != nullptr) {
+      ++out.records;
       const std::string_view remark = TextOf(entry->remark, entry->remarkLen);
       if (!remark.empty()) {
         const TranslatorText r = Cp936ToTranslatorText(remark);
@@ -108,6 +117,15 @@ PoExport ExportPoTo(const SubtitleCatalog& catalog, TBCStringDict* dict,
               "the dictionary's text is not valid code page 936; its bytes: " + Hex(chi));
         }
         if (!m.str.empty()) ++out.translated;
+        std::string oldSource;
+        if (!m.str.empty() && IsStaleRecord(remark, chunk.text, chunk.cut, &oldSource)) {
+          // Translated for a line the game has since changed: for review,
+          // with the line it was made for.
+          ++out.stale;
+          if (!m.IsFuzzy()) m.flags.push_back("fuzzy");
+          m.hasPreviousId = true;
+          m.previousId = Cp936ToTranslatorText(oldSource).utf8;
+        }
       }
     }
     if (!sink(context, m)) return out;

@@ -11,7 +11,12 @@
 // text that is not valid code page 936 is exported with U+FFFD in place of
 // the bad bytes and its bytes in hex in a comment; U+FFFD cannot be written
 // back, so such a text never returns unchanged. A dictionary text that is
-// not valid code page 936 is exported the same way and marked fuzzy.
+// not valid code page 936 is exported the same way and marked fuzzy. A
+// translation whose record's remark holds another source text than the
+// chunk's current one (the line changed after it was translated) is
+// marked fuzzy with "#| msgid" that old source. A source that begins or
+// ends with a line break gets a translator comment saying the import
+// restores those line breaks.
 #ifndef VEMTRA_TOOLS_POEXPORT_H_
 #define VEMTRA_TOOLS_POEXPORT_H_
 
@@ -40,6 +45,8 @@ struct PoExport {
   uint32_t translated = 0;          // entries with a msgstr
   uint32_t invalidSources = 0;      // current texts not valid in code page 936
   uint32_t invalidTranslations = 0;  // dictionary texts not valid in code page 936 (fuzzy)
+  uint32_t stale = 0;                // translations of a line that has changed since (fuzzy)
+  uint32_t records = 0;              // dictionary records that are subtitles of the package
 };
 
 // Builds the PO file of catalog; dict (null: none) is the dictionary as the

@@ -1,8 +1,10 @@
 #include "tools/formats/PoFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <utility>
 
@@ -184,6 +186,9 @@ class PoReader {
  private:
   enum class Field { kNone, kContext, kId, kIdPlural, kStr, kPlural };
 
+  void Obsolete(uint32_t number, std::string_view line);
+  void Previous(std::string_view body);
+
   void Line(uint32_t number, std::string_view line);
   void Comment(uint32_t number, std::string_view line);
   void Keyword(uint32_t number, std::string_view line);
@@ -201,6 +206,12 @@ class PoReader {
   bool inObsolete_ = false;
   Field field_ = Field::kNone;
   uint32_t entryLine_ = 0;
+  // The previous-source field a "#|" continuation string goes on.
+  std::string* previous_ = nullptr;
+  // Reads the obsolete entries ("#~" taken off) into their own catalog.
+  std::unique_ptr<PoCatalog> obsoleteCatalog_;
+  std::vector<PoProblem> obsoleteErrors_;
+  std::unique_ptr<PoReader> obsoleteReader_;
   // First line of every entry by (has context, context, msgid).
   std::map<std::tuple<bool, std::string, std::string>, uint32_t> seen_;
 };
@@ -215,6 +226,66 @@ void PoReader::Read(std::string_view text) {
     at = end + 1;
   }
   Finish();
+  if (obsoleteReader_ != nullptr) {
+    obsoleteReader_->Finish();
+    for (PoMessage& m : obsoleteCatalog_->messages)
+      catalog_.obsoleteMessages.push_back(std::move(m));
+  }
+  catalog_.obsolete = static_cast<uint32_t>(catalog_.obsoleteMessages.size());
+}
+
+void PoReader::Obsolete(uint32_t number, std::string_view line) {
+  if (obsoleteReader_ == nullptr) {
+    obsoleteCatalog_.reset(new PoCatalog());
+    obsoleteReader_.reset(new PoReader(*obsoleteCatalog_, obsoleteErrors_));
+  }
+  // Comments just before the first "#~" line are the obsolete entry's.
+  if (started_ && !seenId_ && !seenStr_ && !message_.hasContext) {
+    obsoleteReader_->Finish();
+    obsoleteReader_->message_ = std::move(message_);
+    obsoleteReader_->started_ = true;
+  }
+  message_ = PoMessage();
+  started_ = false;
+  field_ = Field::kNone;
+  previous_ = nullptr;
+  std::string_view body = line.substr(2);
+  // "#~ #~ msgid" is as obsolete as "#~ msgid": the obsolete reader never
+  // meets a "#~" of its own, so a file cannot nest readers.
+  while (TrimBlanks(body).substr(0, 2) == "#~") body = TrimBlanks(body).substr(2);
+  if (!body.empty() && body[0] == kPreviousMark) {
+    obsoleteReader_->Line(number, "#" + std::string(body));
+  } else {
+    obsoleteReader_->Line(number, TrimBlanks(body));
+  }
+}
+
+void PoReader::Previous(std::string_view body) {
+  body = TrimBlanks(body);
+  std::string* target = nullptr;
+  std::string_view rest = body;
+  if (body.rfind("msgctxt", 0) == 0) {
+    message_.hasPreviousContext = true;
+    message_.previousContext.clear();
+    target = &message_.previousContext;
+    rest = TrimBlanks(body.substr(7));
+  } else if (body.rfind("msgid_plural", 0) == 0) {
+    target = nullptr;  // not kept: subtitles have no plural forms
+  } else if (body.rfind("msgid", 0) == 0) {
+    message_.hasPreviousId = true;
+    message_.previousId.clear();
+    target = &message_.previousId;
+    rest = TrimBlanks(body.substr(5));
+  } else if (!body.empty() && body[0] == '"') {
+    target = previous_;
+  }
+  previous_ = target;
+  // A malformed previous source is passed over: gettext's programs only
+  // show it.
+  if (target != nullptr && !rest.empty() && rest[0] == '"') {
+    std::string value;
+    if (ReadQuoted(rest, value).empty()) *target += value;
+  }
 }
 
 std::string* PoReader::FieldString() {
@@ -251,15 +322,12 @@ void PoReader::Comment(uint32_t number, std::string_view line) {
   if (seenId_ || seenStr_ || message_.hasContext) Finish();
   field_ = Field::kNone;
   if (mark == kObsoleteMark) {
-    // Obsolete entries are passed over; each "#~ msgid" is one.
-    const std::string_view body = TrimBlanks(line.substr(2));
-    if (body.rfind("msgid ", 0) == 0 || body.rfind("msgid\t", 0) == 0) ++catalog_.obsolete;
     inObsolete_ = true;
-    message_ = PoMessage();
-    started_ = false;
+    Obsolete(number, line);
     return;
   }
   inObsolete_ = false;
+  if (mark != kPreviousMark) previous_ = nullptr;
   if (!started_) entryLine_ = number;
   started_ = true;
   const bool marked = mark == kExtractedMark || mark == kReferenceMark || mark == kFlagMark ||
@@ -289,7 +357,8 @@ void PoReader::Comment(uint32_t number, std::string_view line) {
       }
       break;
     case kPreviousMark:
-      break;  // the previous source of a fuzzy entry: not needed here
+      Previous(body);
+      break;
     default:
       message_.translatorComments.emplace_back(body);
       break;
@@ -411,6 +480,7 @@ void PoReader::Finish() {
   message_ = PoMessage();
   started_ = seenId_ = seenStr_ = false;
   field_ = Field::kNone;
+  previous_ = nullptr;
 }
 
 // The charset a header's Content-Type names, or an empty text.
@@ -525,12 +595,30 @@ bool ReadPoFile(std::string_view text, PoCatalog* catalog, std::vector<PoProblem
   }
   PoReader(*catalog, *errors).Read(utf8);
   if (!errors->empty()) return false;
-  // Escapes may have formed bytes that are not UTF-8.
-  for (const PoMessage& m : catalog->messages) {
+  // An obsolete entry whose escapes form bytes that are not UTF-8 is passed
+  // over, as its other faults are: written again, it would spoil the file.
+  // So is a previous source of that kind, which only shows what was.
+  auto dropInvalidPrevious = [](PoMessage& m) {
+    if (!IsValidUtf8(m.previousContext) || !IsValidUtf8(m.previousId)) {
+      m.hasPreviousContext = m.hasPreviousId = false;
+      m.previousContext.clear();
+      m.previousId.clear();
+    }
+  };
+  auto invalid = [](const PoMessage& m) {
     bool valid = IsValidUtf8(m.context) && IsValidUtf8(m.id) && IsValidUtf8(m.str) &&
                  IsValidUtf8(m.idPlural);
     for (const std::string& s : m.plurals) valid = valid && IsValidUtf8(s);
-    if (!valid) errors->push_back(PoProblem{m.line, "an escape sequence forms invalid UTF-8"});
+    return !valid;
+  };
+  for (PoMessage& m : catalog->messages) dropInvalidPrevious(m);
+  for (PoMessage& m : catalog->obsoleteMessages) dropInvalidPrevious(m);
+  std::vector<PoMessage>& obsolete = catalog->obsoleteMessages;
+  obsolete.erase(std::remove_if(obsolete.begin(), obsolete.end(), invalid), obsolete.end());
+  catalog->obsolete = static_cast<uint32_t>(obsolete.size());
+  // Escapes may have formed bytes that are not UTF-8.
+  for (const PoMessage& m : catalog->messages) {
+    if (invalid(m)) errors->push_back(PoProblem{m.line, "an escape sequence forms invalid UTF-8"});
   }
   return errors->empty();
 }
@@ -568,8 +656,11 @@ std::string PoQuoted(std::string_view text) {
 namespace {
 
 // keyword and its string; a string with a line break before its end goes on
-// one line per "\n"-ended part after an empty first part.
-void WriteString(std::string& out, std::string_view keyword, std::string_view value) {
+// one line per "\n"-ended part after an empty first part. prefix goes before
+// every line ("#~ " in an obsolete entry, "#| " for a previous source).
+void WriteString(std::string& out, std::string_view prefix, std::string_view keyword,
+                 std::string_view value) {
+  out += prefix;
   out += keyword;
   const size_t firstBreak = value.find('\n');
   if (firstBreak == std::string_view::npos || firstBreak + 1 == value.size()) {
@@ -580,6 +671,7 @@ void WriteString(std::string& out, std::string_view keyword, std::string_view va
   for (size_t at = 0; at < value.size();) {
     size_t end = value.find('\n', at);
     end = end == std::string_view::npos ? value.size() : end + 1;
+    out += prefix;
     out += PoQuoted(value.substr(at, end - at)) + '\n';
     at = end;
   }
@@ -599,10 +691,9 @@ void WriteComment(std::string& out, std::string_view prefix, std::string_view te
   }
 }
 
-}  // namespace
-
-void AppendPoMessage(std::string& out, const PoMessage& m, bool first) {
-  if (!first) out += '\n';
+void WriteMessage(std::string& out, const PoMessage& m, bool obsolete) {
+  const std::string_view keywordPrefix = obsolete ? "#~ " : "";
+  const std::string_view previousPrefix = obsolete ? "#~| " : "#| ";
   for (const std::string& c : m.translatorComments) WriteComment(out, "#", c);
   for (const std::string& c : m.extractedComments) WriteComment(out, "#.", c);
   if (!m.references.empty()) {
@@ -615,16 +706,28 @@ void AppendPoMessage(std::string& out, const PoMessage& m, bool first) {
     for (size_t i = 0; i < m.flags.size(); ++i) out += (i == 0 ? " " : ", ") + m.flags[i];
     out += '\n';
   }
-  if (m.hasContext) WriteString(out, "msgctxt", m.context);
-  WriteString(out, "msgid", m.id);
+  // gettext wants a previous msgctxt followed by a previous msgid.
+  if (m.hasPreviousContext) WriteString(out, previousPrefix, "msgctxt", m.previousContext);
+  if (m.hasPreviousId || m.hasPreviousContext) {
+    WriteString(out, previousPrefix, "msgid", m.hasPreviousId ? m.previousId : m.id);
+  }
+  if (m.hasContext) WriteString(out, keywordPrefix, "msgctxt", m.context);
+  WriteString(out, keywordPrefix, "msgid", m.id);
   if (m.hasPlural) {
-    WriteString(out, "msgid_plural", m.idPlural);
+    WriteString(out, keywordPrefix, "msgid_plural", m.idPlural);
     for (size_t i = 0; i < m.plurals.size(); ++i) {
-      WriteString(out, "msgstr[" + std::to_string(i) + "]", m.plurals[i]);
+      WriteString(out, keywordPrefix, "msgstr[" + std::to_string(i) + "]", m.plurals[i]);
     }
   } else {
-    WriteString(out, "msgstr", m.str);
+    WriteString(out, keywordPrefix, "msgstr", m.str);
   }
+}
+
+}  // namespace
+
+void AppendPoMessage(std::string& out, const PoMessage& m, bool first) {
+  if (!first) out += '\n';
+  WriteMessage(out, m, false);
 }
 
 std::string WritePoFile(const PoCatalog& catalog) {
@@ -633,6 +736,11 @@ std::string WritePoFile(const PoCatalog& catalog) {
   for (const PoMessage& m : catalog.messages) {
     AppendPoMessage(out, m, first);
     first = false;
+  }
+  for (const PoMessage& m : catalog.obsoleteMessages) {
+    if (!first) out += '\n';
+    first = false;
+    WriteMessage(out, m, true);
   }
   return out;
 }

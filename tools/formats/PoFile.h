@@ -15,6 +15,7 @@
 //   msgid_plural "sources"           (optional; then msgstr[0], msgstr[1], ...)
 //   msgstr "translation"
 //   #~ msgid "..."                   (an obsolete entry; every line starts with #~)
+//   #~| msgid "..."                  (an obsolete entry's previous source)
 //
 // A string is one or more double-quoted parts on consecutive lines (or on
 // one line), joined without separator. Escapes inside the quotes are those
@@ -51,6 +52,12 @@ struct PoMessage {
   std::string idPlural;                // msgid_plural
   std::vector<std::string> plurals;    // msgstr[0], msgstr[1], ... (hasPlural)
   std::string str;                     // msgstr (not hasPlural)
+  // "#| msgctxt" and "#| msgid": what the translation was made for, kept
+  // by the tools that mark an entry fuzzy after its source changed.
+  bool hasPreviousContext = false;
+  std::string previousContext;
+  bool hasPreviousId = false;
+  std::string previousId;
   uint32_t line = 0;     // line of the entry's first keyword (msgctxt or msgid)
   uint32_t strLine = 0;  // line of its msgstr (or msgstr[0])
 
@@ -71,7 +78,10 @@ struct PoProblem {
 struct PoCatalog {
   std::vector<PoMessage> messages;  // file order, header included, obsolete entries left out
   std::string charset;              // the header's charset as written ("UTF-8" without a header)
-  uint32_t obsolete = 0;            // obsolete entries passed over
+  uint32_t obsolete = 0;            // obsolete entries read (obsoleteMessages.size())
+  // The "#~" entries, read leniently (gettext's programs pass over them):
+  // what is wrong in them is not an error of the file.
+  std::vector<PoMessage> obsoleteMessages;
 
   // The header entry, or null.
   const PoMessage* Header() const;
@@ -88,11 +98,12 @@ bool ReadPoFile(std::string_view text, PoCatalog* catalog, std::vector<PoProblem
 // an empty string; *found tells whether the field is there.
 std::string PoHeaderField(std::string_view header, std::string_view name, bool* found = nullptr);
 
-// Writes catalog as a PO file in UTF-8: comments, flags, then msgctxt,
-// msgid and msgstr, entries separated by a blank line. A string holding a
-// line break is written as "" followed by one line per "\n"-ended part, the
-// way gettext's tools write them. Obsolete entries and charset are not
-// written (the header's msgstr states the charset).
+// Writes catalog as a PO file in UTF-8: comments, flags, previous source,
+// then msgctxt, msgid and msgstr, entries separated by a blank line; the
+// obsolete entries follow, their keyword lines behind "#~". A string
+// holding a line break is written as "" followed by one line per
+// "\n"-ended part, the way gettext's tools write them. charset is not
+// written (the header's msgstr states it).
 std::string WritePoFile(const PoCatalog& catalog);
 // Appends the text of one message as WritePoFile writes it; every message
 // but the file's first is preceded by a blank line.

@@ -3,7 +3,14 @@
 //
 // Rules, entry by entry (the header and obsolete entries are passed over):
 //  - the msgctxt, less outer spaces, must be a subtitle key of the package;
-//    an entry without one is a warning ("no such subtitle");
+//    a key the package does not have is a warning ("no such subtitle");
+//  - an entry without msgctxt, or whose msgctxt is a reference (tools that
+//    convert PO files to other formats and back drop it, or put the
+//    reference there for repeated msgids), is placed by its "#:" reference No.%08d:N when its
+//    msgid is that subtitle's current text, and a warning says so; where
+//    that fails, a warning says the key was lost;
+//  - msgcat's conflict markers in any msgstr refuse the import: the game
+//    would show both translations and the markers;
 //  - an empty msgstr, or a fuzzy entry (unless fuzzy ones are used), gives
 //    no record, so the chunk keeps its text;
 //  - the translation is fitted to the chunk's current text (its leading and
@@ -20,6 +27,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/formats/PoFile.h"
@@ -46,9 +54,32 @@ struct PoImport {
   uint32_t fuzzy = 0;         // fuzzy entries passed over
   uint32_t unchanged = 0;     // translations equal to the current text
   uint32_t orphans = 0;       // entries whose key the package does not have
+  uint32_t recovered = 0;     // entries placed by their reference
+  uint32_t lostKeys = 0;      // entries without a key that could not be placed
+  uint32_t entries = 0;       // entries read, the header left out
 
   bool HasErrors() const;
 };
+
+// Where a PO entry's subtitle is.
+enum class PoKeySource {
+  kContext,    // msgctxt is its key
+  kReference,  // msgctxt was lost; found by the reference and the msgid
+  kNone,       // not found; why says what to tell
+};
+
+struct PoEntrySubtitle {
+  const CatalogChunk* chunk = nullptr;
+  PoKeySource source = PoKeySource::kNone;
+  std::string reference;    // the reference it was found by (kReference)
+  bool unknownKey = false;  // kNone: msgctxt is a key the package does not have
+  std::string why;          // kNone: the finding to report (UTF-8)
+};
+
+PoEntrySubtitle FindPoEntrySubtitle(const PoMessage& m, const SubtitleCatalog& catalog);
+
+// The finding for an entry found by its reference.
+std::string RecoveredKeyFinding(const PoEntrySubtitle& found);
 
 // Imports po, translations of the subtitles in catalog. Throws
 // std::bad_alloc.

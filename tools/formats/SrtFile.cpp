@@ -129,6 +129,6 @@ std::string WriteSrtFile(const std::string& /*title*/, const std::vector<Subtitl
 
 }  // namespace
 
-const SubtitleFormat kSrtFormat = {"srt", "srt", 1000, ',', BilingualLayout::kLinesAbove, false, WriteSrtFile, ReadSrt};
+const SubtitleFormat kSrtFormat = {"srt", "srt", 1000, ',', BilingualLayout::kLinesAbove, false, CueMarkup::kKept, WriteSrtFile, ReadSrt};
 
 }  // namespace vemtra

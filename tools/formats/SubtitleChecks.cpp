@@ -30,6 +30,8 @@ const char* SubtitleWarningName(SubtitleWarningKind kind) {
       return "line-length";
     case SubtitleWarningKind::kShortDisplay:
       return "short-display";
+    case SubtitleWarningKind::kStaleSource:
+      return "stale-source";
     case SubtitleWarningKind::kNoTimeBase:
       break;
   }
@@ -60,22 +62,28 @@ std::vector<SubtitleWarning> CheckSubtitles(const SubtitleCatalog& catalog, TBCS
                     uint32_t textLine) {
       warnings.push_back(SubtitleWarning{kind, chunk.key, dictIndex, message, value, textLine});
     };
+    std::string oldSource;
+    if (entry->remark != nullptr && IsStaleRecord(std::string_view(entry->remark, entry->remarkLen),
+                                                  chunk.text, chunk.cut, &oldSource)) {
+      warn(SubtitleWarningKind::kStaleSource, StaleRecordMessage(oldSource, chunk.text), 0, 0);
+    }
     const std::vector<std::string_view> lines = SplitLines(text);
     for (size_t i = 0; i < lines.size(); ++i) {
       const uint32_t length = CountCharacters(lines[i]);
-      if (length <= limits.maxLine) continue;
+      if (limits.maxLine == 0 || length <= limits.maxLine) continue;
       warn(SubtitleWarningKind::kLineLength,
            "line " + std::to_string(i + 1) + " has " + std::to_string(length) +
                " characters, more than " + std::to_string(limits.maxLine),
            length, static_cast<uint32_t>(i + 1));
     }
     if (!time.HasTimeBase()) {
+      if (limits.maxCps == 0 && limits.minDurationMs == 0) continue;
       warn(SubtitleWarningKind::kNoTimeBase,
            "interval 0: reading speed and display time cannot be checked", 0, 0);
       continue;
     }
     const uint64_t ms = time.DurationMs();
-    if (ms < limits.minDurationMs) {
+    if (limits.minDurationMs > 0 && ms < limits.minDurationMs) {
       warn(SubtitleWarningKind::kShortDisplay,
            "shown for " + std::to_string(ms) + " ms, less than " +
                std::to_string(limits.minDurationMs) + " ms",
@@ -85,7 +93,7 @@ std::vector<SubtitleWarning> CheckSubtitles(const SubtitleCatalog& catalog, TBCS
     if (characters == 0) continue;
     const double seconds = static_cast<double>(time.duration) / time.interval;
     const double cps = seconds > 0 ? characters / seconds : INFINITY;
-    if (cps > limits.maxCps) {
+    if (limits.maxCps > 0 && cps > limits.maxCps) {
       warn(SubtitleWarningKind::kReadingSpeed,
            "reading speed " + (seconds > 0 ? Number(cps) : std::string("unbounded")) +
                " characters per second, more than " + Number(limits.maxCps) + " (" +
@@ -125,7 +133,7 @@ bool ParseLimit(const std::string& text, bool whole, double* value) {
   if (text.empty() || text.size() > 20) return false;
   char* end = nullptr;
   const double parsed = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !(parsed > 0) || !std::isfinite(parsed)) return false;
+  if (*end != '\0' || !(parsed >= 0) || !std::isfinite(parsed)) return false;
   if (whole && (parsed != std::floor(parsed) || parsed > 4294967295.0)) return false;
   *value = parsed;
   return true;

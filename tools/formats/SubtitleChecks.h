@@ -21,6 +21,7 @@ namespace vemtra {
 
 // Defaults suited to Chinese text: 9 characters per second, lines of 16
 // characters, and 833 ms (20 frames at 24 per second) on screen at least.
+// A limit of 0 switches its check off.
 struct SubtitleLimits {
   double maxCps = 9.0;
   uint32_t maxLine = 16;
@@ -32,9 +33,11 @@ enum class SubtitleWarningKind {
   kLineLength,    // a line longer than maxLine
   kShortDisplay,  // shown for less than minDurationMs
   kNoTimeBase,    // interval 0: speed and display time cannot be known
+  kStaleSource,   // the record's remark holds another source text: the line changed since
 };
 
-// "reading-speed", "line-length", "short-display" or "no-time-base".
+// "reading-speed", "line-length", "short-display", "no-time-base" or
+// "stale-source".
 const char* SubtitleWarningName(SubtitleWarningKind kind);
 
 struct SubtitleWarning {
@@ -52,7 +55,9 @@ struct SubtitleWarning {
 uint32_t CountCharacters(std::string_view text);
 
 // The warnings for every chunk of catalog that dict translates (the text
-// it applies differs from the current text), in key order.
+// it applies differs from the current text), in key order; a translation
+// whose record's remark holds another source text (IsStaleRecord) is
+// warned of whatever the limits.
 std::vector<SubtitleWarning> CheckSubtitles(const SubtitleCatalog& catalog, TBCStringDict& dict,
                                             const SubtitleLimits& limits);
 
@@ -74,8 +79,9 @@ class DictLines {
   std::vector<uint32_t> lineFeeds_;  // pool offsets of the LF bytes
 };
 
-// Parses a limit given on the command line ("--max-cps 12.5"); false for
-// anything but a positive number (a whole one where whole is true).
+// Parses a limit given on the command line ("--max-cps 12.5", "0" for
+// off); false for anything but a number of 0 or more (a whole one where
+// whole is true).
 bool ParseLimit(const std::string& text, bool whole, double* value);
 
 }  // namespace vemtra

@@ -112,10 +112,11 @@ SubtitleExport ExportSubtitles(const SubtitleCatalog& catalog, TBCStringDict* di
 }
 
 SubtitleFilesResult WriteSubtitleFiles(const std::string& dir,
-                                       const std::vector<ExportedFile>& files) {
+                                       const std::vector<ExportedFile>& files, bool replace) {
   SubtitleFilesResult result;
   for (const ExportedFile& file : files) {
-    if (PathExists(JoinPath(dir, file.name))) result.taken.push_back(file.name);
+    const std::string path = JoinPath(dir, file.name);
+    if (PathExists(path) && (!replace || IsDirectory(path))) result.taken.push_back(file.name);
   }
   if (!result.taken.empty()) {
     result.status = SubtitleFilesWrite::kTaken;
@@ -126,15 +127,26 @@ SubtitleFilesResult WriteSubtitleFiles(const std::string& dir,
     return result;
   }
   std::vector<std::string> written;
+  std::vector<std::pair<std::string, std::string>> replacements;  // written, final path
   for (const ExportedFile& file : files) {
     const std::string path = JoinPath(dir, file.name);
-    if (!WriteNewFile(path, file.content)) {
+    const bool replacing = replace && PathExists(path);
+    const std::string target = replacing ? ReplacementFilePath(path) : path;
+    if (!WriteNewFile(target, file.content)) {
       for (const std::string& done : written) DeleteFileA(done.c_str());
       result.status = SubtitleFilesWrite::kWriteFailed;
       result.failedPath = path;
       return result;
     }
-    written.push_back(path);
+    written.push_back(target);
+    if (replacing) replacements.emplace_back(target, path);
+  }
+  for (const auto& r : replacements) {
+    if (!ReplaceFileWith(r.first, r.second)) {
+      result.status = SubtitleFilesWrite::kReplaceFailed;
+      result.failedPath = r.second;
+      return result;
+    }
   }
   return result;
 }

@@ -72,22 +72,27 @@ SubtitleExport ExportSubtitles(const SubtitleCatalog& catalog, TBCStringDict* di
 // How writing an export's files into a folder ended: all of them or none.
 enum class SubtitleFilesWrite {
   kWritten,
-  kTaken,        // some names are taken in the folder; nothing was written
-  kNoDirectory,  // the folder could not be created
-  kWriteFailed,  // a file could not be written; the ones written before it are removed
+  kTaken,          // some names are taken in the folder; nothing was written
+  kNoDirectory,    // the folder could not be created
+  kWriteFailed,    // a file could not be written; the ones written before it are removed
+  kReplaceFailed,  // a complete new file could not take its old one's place
 };
 
 struct SubtitleFilesResult {
   SubtitleFilesWrite status = SubtitleFilesWrite::kWritten;
   std::vector<std::string> taken;  // kTaken: the names already there, in file order
-  std::string failedPath;          // kWriteFailed: the file that could not be written
+  std::string failedPath;  // kWriteFailed, kReplaceFailed: the file that could not be written
 };
 
 // Writes every file into dir (created when missing) when each can be new
-// there; otherwise writes none. A failed write takes the files of this
-// export with it; no other file is touched.
+// there, or with replace be replaced (a folder of the name never is);
+// otherwise writes none. Every file is written whole first, a replacement
+// under a name of its own; a failed write takes the files of this export
+// with it and leaves the old ones. Only then do the replacements move over
+// the old files, each in one step. No other file is touched.
 SubtitleFilesResult WriteSubtitleFiles(const std::string& dir,
-                                       const std::vector<ExportedFile>& files);
+                                       const std::vector<ExportedFile>& files,
+                                       bool replace = false);
 
 }  // namespace vemtra
 

@@ -32,6 +32,7 @@ struct ReadCue {
   uint64_t start;
   uint64_t end;
   std::vector<std::string> lines;  // without markup, each line's trailing blanks cut
+  bool markupDropped = false;      // the reader took tags or override blocks out
 };
 
 struct SubtitleFileProblem {
@@ -54,6 +55,13 @@ enum class BilingualLayout {
   kSeparateEvent,
 };
 
+// What a format's reader does with the markup a cue holds.
+enum class CueMarkup {
+  kKept,           // it stays in the text (SubRip tags: the game would show them)
+  kTagsDropped,    // <...> tags are taken out (WebVTT)
+  kBlocksDropped,  // {...} override blocks are taken out (ASS)
+};
+
 // A subtitle file format, as its module describes it.
 struct SubtitleFormat {
   const char* name;       // as --format takes it and messages name it ("srt")
@@ -64,6 +72,7 @@ struct SubtitleFormat {
   // A cue's text starts on the line ReadCue::line names (ASS), rather than
   // on the line after it (the timing line).
   bool textOnCueLine;
+  CueMarkup markup;
   // The whole file for the cues, in order. title names the movie (ASS
   // Title).
   std::string (*write)(const std::string& title, const std::vector<SubtitleCue>& cues);

@@ -9,11 +9,35 @@
 #include "platform/HostSystem.h"
 #include "tools/base/Files.h"
 #include "tools/base/HostPaths.h"
+#include "tools/base/TextEncoding.h"
 #include "tools/base/TranslationText.h"
 
 namespace vemtra {
 
 namespace {
+
+// The tags SubRip players understand; the game shows them as text.
+bool HasSrtTag(std::string_view line) {
+  static const char* const kTags[] = {"<i>",  "</i>", "<b>",  "</b>",  "<u>",
+                                      "</u>", "<s>",  "</s>", "<font", "</font>"};
+  for (const char* tag : kTags) {
+    if (line.find(tag) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// A text as a finding quotes it: its line breaks as \n.
+std::string Quoted(const std::string& utf8) {
+  std::string out = "\"";
+  for (char c : utf8) {
+    if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
 
 bool Near(uint64_t a, uint64_t b) { return (a > b ? a - b : b - a) <= 1; }
 
@@ -45,8 +69,11 @@ class FileImporter {
     out_.findings.push_back({file_.name, line, false, std::move(what)});
   }
   void Cue(const ReadCue& cue, const CatalogChunk& chunk);
+  void MarkupWarnings(const ReadCue& cue, const CatalogChunk& chunk, const std::string& utf8,
+                      uint32_t textLine);
 
   const SubtitleImportFile& file_;
+  std::string text_;  // the file in UTF-8
   const SubtitleFormat& format_;
   std::vector<const CatalogChunk*> chunks_;  // the movie's, in chunk order
   const SubtitleCatalog& catalog_;
@@ -55,7 +82,13 @@ class FileImporter {
 };
 
 void FileImporter::Run() {
-  const ReadSubtitles read = format_.read(file_.text);
+  DecodedText decoded = DecodeTextFile(file_.text);
+  if (!decoded.ok) {
+    Error(decoded.line, decoded.problem);
+    return;
+  }
+  text_ = std::move(decoded.utf8);
+  const ReadSubtitles read = format_.read(text_);
   for (const SubtitleFileProblem& problem : read.problems) Error(problem.line, problem.message);
   if (!read.problems.empty()) return;
   ++out_.files;
@@ -98,7 +131,7 @@ void FileImporter::Run() {
   for (; next < chunks_.size(); ++next) {
     if (mayBeMissing(*chunks_[next])) continue;
     const ChunkTime time = ChunkTimeOf(chunks_[next]->words);
-    Error(static_cast<uint32_t>(FileLines(file_.text).size() + 1),
+    Error(static_cast<uint32_t>(FileLines(text_).size() + 1),
           "the cue of subtitle " + std::to_string(chunks_[next]->counter) + " at " +
               ShownSpan(format_, time.StartIn(units), time.EndIn(units)) +
               " is missing: cues cannot be removed");
@@ -133,6 +166,13 @@ void FileImporter::Cue(const ReadCue& cue, const CatalogChunk& chunk) {
     ++out_.unchanged;
     return;
   }
+  ++out_.changedCues;
+  // What a bilingual export writes: the current text, then lines added.
+  if (!bilingual_ && format_.bilingual == BilingualLayout::kLinesAbove &&
+      lines.size() > current.size() && !current.empty() &&
+      std::equal(current.begin(), current.end(), lines.begin())) {
+    ++out_.bilingualLooking;
+  }
   std::string utf8;
   for (size_t i = 0; i < lines.size(); ++i) utf8 += (i > 0 ? "\n" : "") + lines[i];
   if (utf8.find('\0') != std::string::npos) {
@@ -154,7 +194,33 @@ void FileImporter::Cue(const ReadCue& cue, const CatalogChunk& chunk) {
     ++out_.unchanged;
     return;
   }
+  MarkupWarnings(cue, chunk, utf8, textLine);
   out_.records.push_back(DictionaryRecord{chunk.key, converted.text, TranslatedRecordRemark(chunk)});
+}
+
+void FileImporter::MarkupWarnings(const ReadCue& cue, const CatalogChunk& chunk,
+                                  const std::string& utf8, uint32_t textLine) {
+  const std::string current = Cp936ToTranslatorText(chunk.text).utf8;
+  const std::string holds = "; the dictionary holds " + Quoted(utf8);
+  if (format_.markup == CueMarkup::kKept && current.find('<') == std::string::npos &&
+      std::any_of(cue.lines.begin(), cue.lines.end(),
+                  [](const std::string& l) { return HasSrtTag(l); })) {
+    Warn(textLine,
+         "SubRip tags such as <i> go into the game as text (the current text has none)" + holds);
+  } else if (cue.markupDropped && format_.markup == CueMarkup::kTagsDropped &&
+             current.find('<') == std::string::npos) {
+    Warn(textLine, "WebVTT tags such as <i> were dropped (the game shows no markup)" + holds);
+  } else if (cue.markupDropped && format_.markup == CueMarkup::kBlocksDropped) {
+    Warn(textLine, "ASS override blocks {...} were dropped (the game shows no markup)" + holds);
+  }
+  const size_t open = current.find('{');
+  if (open != std::string::npos && current.find('}', open) != std::string::npos &&
+      utf8.find('{') == std::string::npos) {
+    Warn(textLine,
+         "the current text holds {...}, which this text lost (ASS takes braces for "
+         "override blocks)" +
+             holds);
+  }
 }
 
 }  // namespace
@@ -222,6 +288,13 @@ SubtitleImport ImportSubtitleFiles(const std::vector<SubtitleImportFile>& files,
       continue;
     }
     FileImporter(*file, *format, movie->second, catalog, bilingual, out).Run();
+  }
+  if (!bilingual && out.bilingualLooking > 0 && out.bilingualLooking == out.changedCues) {
+    out.findings.push_back(
+        {std::string(), 0, true,
+         "every changed cue begins with the subtitle's current text and adds lines, as a "
+         "--bilingual "
+         "export writes them: import with --bilingual, or both languages go into the game"});
   }
   std::sort(out.records.begin(), out.records.end(),
             [](const DictionaryRecord& a, const DictionaryRecord& b) { return a.key < b.key; });

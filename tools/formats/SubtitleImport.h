@@ -17,7 +17,15 @@
 // CR LF convention, a character code page 936 cannot hold refusing the
 // import. With bilingual, a SubRip or WebVTT cue begins with the current
 // text's lines and the translation follows them; ASS files keep the
-// original in Comment events, which are never read.
+// original in Comment events, which are never read. Without bilingual,
+// files in which every changed cue looks bilingual (begins with the
+// current text's lines and adds some) are refused: both languages would go
+// into the game. Files are decoded by DecodeTextFile (UTF-8, UTF-16 with a
+// byte-order mark; code page 936 refused with that name). Markup the
+// current text does not have is warned of, with the text that goes into
+// the dictionary: SubRip tags (kept, the game shows them), WebVTT tags and
+// ASS override blocks (dropped), and a current text's {...} that the
+// edited text lost.
 #ifndef VEMTRA_TOOLS_SUBTITLEIMPORT_H_
 #define VEMTRA_TOOLS_SUBTITLEIMPORT_H_
 
@@ -68,6 +76,8 @@ struct SubtitleImport {
   uint32_t files = 0;      // subtitle files read
   uint32_t cues = 0;       // cues matched to chunks
   uint32_t unchanged = 0;  // cues whose text is the chunk's own
+  uint32_t changedCues = 0;       // cues with another text
+  uint32_t bilingualLooking = 0;  // of those, cues that begin with the current text and add lines
 
   bool HasErrors() const;
 };

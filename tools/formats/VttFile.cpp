@@ -155,7 +155,10 @@ ReadSubtitles ReadVtt(std::string_view text) {
            "expected a cue timing line 'HH:MM:SS.mmm --> HH:MM:SS.mmm'"});
       continue;
     }
-    for (size_t k = timing + 1; k < blockEnd; ++k) cue.lines.push_back(PlainText(lines[k]));
+    for (size_t k = timing + 1; k < blockEnd; ++k) {
+      cue.lines.push_back(PlainText(lines[k]));
+      if (lines[k].find('<') != std::string_view::npos) cue.markupDropped = true;
+    }
     result.cues.push_back(std::move(cue));
   }
   return result;
@@ -169,6 +172,6 @@ std::string WriteVttFile(const std::string& /*title*/, const std::vector<Subtitl
 
 }  // namespace
 
-const SubtitleFormat kVttFormat = {"vtt", "vtt", 1000, '.', BilingualLayout::kLinesAbove, false, WriteVttFile, ReadVtt};
+const SubtitleFormat kVttFormat = {"vtt", "vtt", 1000, '.', BilingualLayout::kLinesAbove, false, CueMarkup::kTagsDropped, WriteVttFile, ReadVtt};
 
 }  // namespace vemtra

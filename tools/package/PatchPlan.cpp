@@ -1,6 +1,8 @@
 #include "tools/package/PatchPlan.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "patch/MovieSubtitles.h"
 #include "patch/PackageIndex.h"
@@ -8,6 +10,7 @@
 #include "patch/RunPaths.h"
 #include "patch/UsmChunk.h"
 #include "platform/HostSystem.h"
+#include "tools/package/SubtitleCatalog.h"
 #include "tools/package/PackagePrefetch.h"
 #include "util/ByteBuffer.h"
 #include "util/FileRegion.h"
@@ -30,6 +33,7 @@ void NoteFailure(PatchPlan& plan, PatchOutcome outcome) {
 struct UseMarker {
   TBCStringDict* dict;
   std::vector<bool>* used;
+  std::vector<StaleTranslation>* stale;
   TranslationCounts* status;
   std::vector<RewrittenChunkPlace>* rewritten;
   int64_t growth;
@@ -38,11 +42,20 @@ struct UseMarker {
 void MarkTranslation(void* context, const SubtitleChunk& chunk) {
   UseMarker& marker = *static_cast<UseMarker*>(context);
   const DictEntry* translation = chunk.translation;
-  marker.status->Add(StatusOfChunk(
-      std::string_view(reinterpret_cast<const char*>(chunk.text), chunk.textLength), translation));
+  const std::string_view text(reinterpret_cast<const char*>(chunk.text), chunk.textLength);
+  const ChunkStatus status = StatusOfChunk(text, translation);
+  marker.status->Add(status);
   if (translation == nullptr) return;
   marker.rewritten->push_back(RewrittenChunkPlace{chunk.entryIndex, chunk.size, chunk.offset});
   const size_t index = static_cast<size_t>(translation - marker.dict->entries);
+  std::string oldSource;
+  if (status == ChunkStatus::kTranslated && translation->remark != nullptr &&
+      IsStaleRecord(std::string_view(translation->remark, translation->remarkLen), text,
+                    chunk.textLength == kMaxVisitedTextSize, &oldSource)) {
+    marker.stale->push_back(StaleTranslation{static_cast<uint32_t>(index),
+                                             std::string(chunk.key, chunk.keyLength),
+                                             std::move(oldSource), std::string(text)});
+  }
   if (index < marker.used->size()) (*marker.used)[index] = true;
   marker.growth += static_cast<int64_t>(RewrittenSubtitleChunkLength(translation->chiLen)) -
                    static_cast<int64_t>(uint64_t{chunk.size} + usm::kHeadSize);
@@ -68,7 +81,8 @@ void PlanCopy(PatchPlan& plan, const char* source, uint32_t index, const EntryEx
   if (!movie) return;
   PrefetchMovie(source, extent);
   entry.action = PlannedAction::kMovie;
-  UseMarker marker{&dict, &plan.dictEntryUsed, &entry.status, &plan.rewrittenChunks, 0};
+  UseMarker marker{&dict,         &plan.dictEntryUsed,   &plan.stale,
+                   &entry.status, &plan.rewrittenChunks, 0};
   MovieSubtitleStats stats{0, 0};
   const TransferStatus status =
       WalkMovieSubtitles(index, MovieInFile(source, entry.sourceOffset, entry.length, window),

@@ -57,6 +57,15 @@ struct UnusedReplacement {
   ReplacementKind takenKind;  // kShadowed: the kind taken instead
 };
 
+// A translation applied to a line that changed after it was translated:
+// its record's remark holds another source text (IsStaleRecord).
+struct StaleTranslation {
+  uint32_t dictIndex;
+  std::string key;
+  std::string oldSource;  // code page 936, from the remark
+  std::string current;    // the chunk's current text
+};
+
 // A subtitle chunk the run rewrites with a translation, where it lies in
 // the original movie: what an undo file must keep of the movie.
 struct RewrittenChunkPlace {
@@ -77,6 +86,7 @@ struct PatchPlan {
   // One flag per dictionary entry: whether some subtitle key finds it and
   // its translation is applied.
   std::vector<bool> dictEntryUsed;
+  std::vector<StaleTranslation> stale;  // in package order
   // Every rewritten chunk, in entry order and, within a movie, in chunk
   // order.
   std::vector<RewrittenChunkPlace> rewrittenChunks;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "patch/MovieSubtitles.h"
@@ -35,12 +36,30 @@ struct SubtitleCatalog {
 
   // The chunk with this key, or null.
   const CatalogChunk* Find(const std::string& key) const;
+  // The subtitle numbered counter of entry entryIndex's movie, or null.
+  const CatalogChunk* FindByNumber(uint32_t entryIndex, uint32_t counter) const;
 };
 
 // The remark of a dictionary record that translates chunk: where the chunk
-// is, its time on screen and its source text (code page 936), so that the
-// dictionary alone shows what was translated.
-std::string TranslatedRecordRemark(const CatalogChunk& chunk);
+// is, its time on screen, a note (when not empty) and its source text
+// (code page 936) last, so that the dictionary alone shows what was
+// translated: "entry 2, subtitle 0; time ...; NOTE; source: TEXT".
+std::string TranslatedRecordRemark(const CatalogChunk& chunk,
+                                   const std::string& note = std::string());
+
+// The source text a remark written by TranslatedRecordRemark holds; false
+// for any other remark.
+bool RemarkSourceText(std::string_view remark, std::string_view* source);
+
+// True when remark holds a source text that differs from a chunk's current
+// text (cut: the text is the walk's first kMaxVisitedTextSize bytes): the
+// game changed the line after it was translated, and the translation is
+// of the old line. *oldSource receives that text.
+bool IsStaleRecord(std::string_view remark, std::string_view current, bool cut,
+                   std::string* oldSource);
+
+// The warning for a stale record, in UTF-8 (both texts on one line).
+std::string StaleRecordMessage(std::string_view oldSource, std::string_view current);
 
 enum class CatalogRead {
   kOk,

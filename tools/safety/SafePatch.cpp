@@ -10,6 +10,8 @@
 #include "patch/RunPaths.h"
 #include "platform/Console.h"
 #include "platform/HostSystem.h"
+#include "platform/HostText.h"
+#include "tools/package/SubtitleCatalog.h"
 #include "tools/safety/ByteProgress.h"
 #include "tools/dictionary/DictFindings.h"
 #include "tools/base/Files.h"
@@ -69,6 +71,23 @@ std::vector<std::string> DictionaryWarnings(const CheckedDictionary& checked) {
   lines.push_back(path + ": some translations may be missing or show wrong characters; run "
                   "`rpkgpatch dict check " + path + "` for details");
   return lines;
+}
+
+// Translations of lines that changed since they were translated: the run
+// applies them all the same.
+void WarnAboutStaleTranslations(const std::string& path, SafePatchReport& report) {
+  const std::vector<StaleTranslation>& stale = report.plan.stale;
+  for (size_t i = 0; i < stale.size() && i < kShownDictionaryFindings; ++i) {
+    report.warnings.push_back(
+        path + ": " + stale[i].key + ": " +
+        Utf8ToHostText(StaleRecordMessage(stale[i].oldSource, stale[i].current)));
+  }
+  if (stale.size() > kShownDictionaryFindings) {
+    report.warnings.push_back(
+        path + ": " +
+        CountOf(stale.size() - kShownDictionaryFindings, "more translation", "more translations") +
+        " of a line that changed; run `rpkgpatch plan` for all of them");
+  }
 }
 
 size_t KindPosition(ReplacementKind kind) {
@@ -352,6 +371,7 @@ SafePatchReport RunSafePatch(const SafePatchRequest& given) {
                WithSystemError(source + ": cannot be read", LastSystemError()));
   }
   report.warnings = std::move(dictionaryWarnings);
+  if (hasDictionary) WarnAboutStaleTranslations(request.dictionary, report);
   if (InterruptRequested()) {
     return End(report, SafePatchOutcome::kInterrupted, "interrupted; " + source + " is unchanged");
   }
