@@ -243,9 +243,9 @@ TEST_F(PlayerTest, TheRestoreHintCanBePastedAsItIs) {
   // A folder with a space, Chinese (where the ANSI code page under Wine has
   // it) and, natively, a quote.
   const bool chinese = !UnderWine() || ShownUtf8(kChineseWordUtf8).find('?') == std::string::npos;
-  const std::string folder = tmp_.File(std::string("Program Files (x86)/") +
-                                       (chinese ? kChineseWordUtf8 : "zh") +
-                                       (UnderWine() ? " game" : " it's"));
+  const std::string folder =
+      tmp_.File(std::string("Program Files (x86)/") + (chinese ? kChineseWordUtf8 : "zh") +
+                (UnderWine() ? " game" : " it's"));
   fs::create_directories(folder);
   const std::string package = folder + "/pc_rpkg";
   WriteBytes(package, original_);
@@ -276,9 +276,10 @@ TEST_F(PlayerTest, ABundleThatChangesNothingOfSubstanceSaysWhatItStillDoes) {
   const WrittenInputs in = WriteInputs(work, inputs);
   const VerbRun r = Run({"bundle", "create", tmp_.File("idle"), in.package, "-", in.dictionary});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(TextContains(r.err, "it replaces no sub-file and translates no subtitle (no record of "
-                                  "the dictionary matches their texts): it only rebuilds the "
-                                  "subtitle chunks of 1 movie (entry 3)"))
+  EXPECT_TRUE(TextContains(r.err,
+                           "it replaces no sub-file and translates no subtitle (no record of "
+                           "the dictionary matches their texts): it only rebuilds the "
+                           "subtitle chunks of 1 movie (entry 3)"))
       << r.err;
 }
 

@@ -138,8 +138,8 @@ std::string NothingOfSubstance(const SafePatchReport& report) {
   }
   return "; it replaces no sub-file and translates no subtitle (no record of the dictionary "
          "matches their texts): it only rebuilds the subtitle chunks of " +
-         CountOf(report.movies, "movie", "movies") + (report.movies == 1 ? " (entry " : " (entries ") +
-         entries +
+         CountOf(report.movies, "movie", "movies") +
+         (report.movies == 1 ? " (entry " : " (entries ") + entries +
          "), as every patch with a dictionary does";
 }
 

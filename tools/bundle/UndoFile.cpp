@@ -423,18 +423,19 @@ uint64_t UndoFileSizeBound(const PatchPlan& plan) {
       case PlannedAction::kEmpty:
         break;
       case PlannedAction::kCopied:
-      case PlannedAction::kMovie:  // its chunks below
         ++pieces;
         break;
       case PlannedAction::kReplaced:
         ++pieces;
         stored += entry.length;
         break;
+      case PlannedAction::kMovie:
+        ++pieces;  // the movie's tail
+        break;
     }
   }
-  // Each rewritten chunk stores its original and splits its movie's copy.
   for (const RewrittenChunkPlace& chunk : plan.rewrittenChunks) {
-    pieces += 2;
+    pieces += 2;  // the bytes before it, copied, and the chunk, stored
     stored += usm::kHeadSize + uint64_t{chunk.size};
   }
   return kUndoHeaderSize + pieces * kUndoPieceSize + stored;

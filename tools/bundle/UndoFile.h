@@ -158,9 +158,8 @@ struct UndoSources {
 };
 
 // The size of the undo file a run with this plan writes at most (exactly,
-// unless neighbouring pieces merge): found from the plan, whose rewritten
-// chunks' places the run's dictionary gave. Known before anything is
-// written, for the free-space check.
+// unless neighbouring pieces merge), from the plan's entries and rewritten
+// chunks: known before anything is written, for the free-space check.
 uint64_t UndoFileSizeBound(const PatchPlan& plan);
 
 struct UndoWriteResult {
