@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/render/JsonWriter.h"
+#include "cli/render/PatchReport.h"
 #include "platform/HostText.h"
 #include "tools/base/CountText.h"
 #include "tools/base/FileHash.h"
@@ -26,18 +27,7 @@ void SizeAndHashMembers(JsonWriter& json, uint64_t size, const Hash128& hash) {
 
 // The patch run's counts, as "patch --json" gives them.
 void PatchMembers(JsonWriter& json, const SafePatchReport& report) {
-  json.NumberMember("replaced", report.replaced);
-  json.Key("replacedByKind");
-  json.BeginObject();
-  for (size_t i = 0; i < 3; ++i) {
-    json.NumberMember(ReplacementKindName(kReplacementSearchOrder[i]), report.replacedByKind[i]);
-  }
-  json.EndObject();
-  json.NumberMember("movies", report.movies);
-  json.NumberMember("translated", report.translated);
-  json.NumberMember("unchanged", report.unchanged);
-  json.NumberMember("untranslated", report.untranslated);
-  json.NumberMember("unusedRecords", report.unusedRecords);
+  PatchCountMembers(json, report);
   json.NumberMember("outputSize", report.plan.outputSize);
   json.PathArrayMember("warnings", report.warnings);
 }

@@ -7,12 +7,7 @@
 namespace vemtra {
 namespace cli {
 
-void WritePatchJson(const SafePatchReport& report) {
-  JsonWriter json;
-  json.BeginObject();
-  json.StringMember("outcome", SafePatchOutcomeName(report.outcome));
-  json.PathMember("source", report.source);
-  if (!report.givenSource.empty()) json.PathMember("link", report.givenSource);
+void PatchCountMembers(JsonWriter& json, const SafePatchReport& report) {
   json.NumberMember("replaced", report.replaced);
   json.Key("replacedByKind");
   json.BeginObject();
@@ -25,6 +20,15 @@ void WritePatchJson(const SafePatchReport& report) {
   json.NumberMember("unchanged", report.unchanged);
   json.NumberMember("untranslated", report.untranslated);
   json.NumberMember("unusedRecords", report.unusedRecords);
+}
+
+void WritePatchJson(const SafePatchReport& report) {
+  JsonWriter json;
+  json.BeginObject();
+  json.StringMember("outcome", SafePatchOutcomeName(report.outcome));
+  json.PathMember("source", report.source);
+  if (!report.givenSource.empty()) json.PathMember("link", report.givenSource);
+  PatchCountMembers(json, report);
   json.PathArrayMember("unusedFiles", report.unusedFiles);
   json.PathArrayMember("leftAlone", report.leftAloneFiles);
   json.NumberMember("outputSize", report.plan.outputSize);

@@ -3,6 +3,7 @@
 #ifndef VEMTRA_CLI_RENDER_PATCHREPORT_H_
 #define VEMTRA_CLI_RENDER_PATCHREPORT_H_
 
+#include "cli/render/JsonWriter.h"
 #include "tools/safety/SafePatch.h"
 
 namespace vemtra {
@@ -11,6 +12,10 @@ namespace cli {
 // Writes the report as one JSON document on standard output; a closed
 // stdout only fails the write.
 void WritePatchJson(const SafePatchReport& report);
+
+// The run's counts as members of an open object: replaced (and by kind),
+// movies, translated, unchanged, untranslated, unusedRecords.
+void PatchCountMembers(JsonWriter& json, const SafePatchReport& report);
 
 }  // namespace cli
 }  // namespace vemtra

@@ -19,22 +19,10 @@ namespace vemtra {
 namespace test {
 namespace {
 
-struct Line {
-  uint32_t start;
-  std::string text;
-};
+using Line = TimedLine;
 
 // A movie of subtitles 1000 ms long; subs receives their chunk offsets.
-Bytes Movie(const std::vector<Line>& lines, std::vector<size_t>* subs) {
-  UsmBuilder movie;
-  movie.TypicalStart();
-  for (const Line& line : lines) {
-    movie.Video(line.start, 200);
-    subs->push_back(movie.TimedSubtitle(1000, line.start, 1000, line.text));
-  }
-  movie.TypicalEnd();
-  return movie.bytes();
-}
+Bytes Movie(const std::vector<Line>& lines, std::vector<size_t>* subs) { return MovieOfLines(lines, subs); }
 
 class PoMigrateVerbTest : public testing::Test {
  protected:

@@ -204,5 +204,17 @@ std::string DictionaryText(std::vector<std::pair<std::string, std::string>> entr
   return TxtRecords(records);
 }
 
+Bytes MovieOfLines(const std::vector<TimedLine>& lines, std::vector<size_t>* subs) {
+  UsmBuilder movie;
+  movie.TypicalStart();
+  for (const TimedLine& line : lines) {
+    movie.Video(line.start, 200);
+    const size_t offset = movie.TimedSubtitle(1000, line.start, 1000, line.text);
+    if (subs != nullptr) subs->push_back(offset);
+  }
+  movie.TypicalEnd();
+  return movie.bytes();
+}
+
 }  // namespace test
 }  // namespace vemtra

@@ -100,6 +100,16 @@ Bytes RewrittenChunk(const Bytes& source, const std::string& chi);
 // ascending byte order of their keys, empty remarks.
 std::string DictionaryText(std::vector<std::pair<std::string, std::string>> entries);
 
+// One subtitle line of a movie made by MovieOfLines: its start and text.
+struct TimedLine {
+  uint32_t start;
+  std::string text;
+};
+
+// A movie whose subtitles are lines, each 1000 ms long, with a video chunk
+// before each; subs (when given) receives their chunk offsets.
+Bytes MovieOfLines(const std::vector<TimedLine>& lines, std::vector<size_t>* subs = nullptr);
+
 }  // namespace test
 }  // namespace vemtra
 

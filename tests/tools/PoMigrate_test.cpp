@@ -21,22 +21,10 @@ namespace vemtra {
 namespace test {
 namespace {
 
-struct Line {
-  uint32_t start;
-  std::string text;
-};
+using Line = TimedLine;
 
 // A movie of subtitles 1000 ms long.
-Bytes Movie(const std::vector<Line>& lines) {
-  UsmBuilder movie;
-  movie.TypicalStart();
-  for (const Line& line : lines) {
-    movie.Video(line.start, 200);
-    movie.TimedSubtitle(1000, line.start, 1000, line.text);
-  }
-  movie.TypicalEnd();
-  return movie.bytes();
-}
+Bytes Movie(const std::vector<Line>& lines) { return MovieOfLines(lines); }
 
 SubtitleCatalog Catalog(const ScopedTempDir& tmp, const std::string& name,
                         const std::vector<Bytes>& subFiles) {

@@ -86,27 +86,9 @@ bool HashFromHex(const std::string& text, Hash128* hash) {
 }
 
 FileDigest HashFile(const char* path, PassProgress* progress) {
-  FileDigest digest;
   InputFile file;
-  if (!file.Open(path)) return digest;
-  digest.opened = true;
-  std::vector<uint8_t> window(kToolWindowSize);
-  StreamHasher hasher;
-  const uint64_t total = file.size();
-  for (;;) {
-    const int64_t read = file.ReadNext(window.data(), kToolWindowSize);
-    if (read < 0) return digest;
-    if (read == 0) break;
-    hasher.Update(window.data(), static_cast<size_t>(read));
-    if (progress != nullptr && !progress->Advance(hasher.length(), total)) {
-      digest.stopped = true;
-      return digest;
-    }
-  }
-  digest.ok = true;
-  digest.size = hasher.length();
-  digest.hash = hasher.Digest();
-  return digest;
+  if (!file.Open(path)) return FileDigest();
+  return HashOpenFile(file, progress);
 }
 
 }  // namespace vemtra

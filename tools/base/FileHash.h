@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "tools/base/ToolFile.h"
 
 namespace vemtra {
 
@@ -74,6 +77,32 @@ struct FileDigest {
 // Hashes the file at path in one pass, telling progress (when given) after
 // each window.
 FileDigest HashFile(const char* path, PassProgress* progress = nullptr);
+
+// The same pass over a file already open: File has size() and
+// ReadNext(buffer, length), which returns the bytes read, 0 at the end and
+// a negative value on a read failure.
+template <typename File>
+FileDigest HashOpenFile(File& file, PassProgress* progress) {
+  FileDigest digest;
+  digest.opened = true;
+  std::vector<uint8_t> window(kToolWindowSize);
+  StreamHasher hasher;
+  const uint64_t total = file.size();
+  for (;;) {
+    const int64_t read = file.ReadNext(window.data(), kToolWindowSize);
+    if (read < 0) return digest;
+    if (read == 0) break;
+    hasher.Update(window.data(), static_cast<size_t>(read));
+    if (progress != nullptr && !progress->Advance(hasher.length(), total)) {
+      digest.stopped = true;
+      return digest;
+    }
+  }
+  digest.ok = true;
+  digest.size = hasher.length();
+  digest.hash = hasher.Digest();
+  return digest;
+}
 
 }  // namespace vemtra
 

@@ -39,24 +39,7 @@ bool PlainInput::Open(const char* path) {
 }
 
 FileDigest HashPlainInput(PlainInput& file, PassProgress* progress) {
-  FileDigest digest;
-  digest.opened = true;
-  std::vector<uint8_t> window(kToolWindowSize);
-  StreamHasher hasher;
-  for (;;) {
-    const int64_t read = file.ReadNext(window.data(), kToolWindowSize);
-    if (read < 0) return digest;
-    if (read == 0) break;
-    hasher.Update(window.data(), static_cast<size_t>(read));
-    if (progress != nullptr && !progress->Advance(hasher.length(), file.size())) {
-      digest.stopped = true;
-      return digest;
-    }
-  }
-  digest.ok = true;
-  digest.size = hasher.length();
-  digest.hash = hasher.Digest();
-  return digest;
+  return HashOpenFile(file, progress);
 }
 
 PlainDigest HashPlainFile(const char* path, PassProgress* progress) {

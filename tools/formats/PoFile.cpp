@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/TextConversion.h"
+#include "tools/base/TextEncoding.h"
 
 namespace vemtra {
 
@@ -57,41 +58,7 @@ bool IsUtf8Name(std::string_view charset) {
          EqualsIgnoringCase(charset, kPlaceholderCharset);
 }
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when none starts there
-// (overlong forms, surrogates and values above U+10FFFF are invalid).
-size_t Utf8SequenceLength(std::string_view s, size_t i) {
-  const uint8_t b = static_cast<uint8_t>(s[i]);
-  if (b < 0x80) return 1;
-  size_t n;
-  uint32_t min;
-  uint32_t cp;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2, min = 0x80, cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3, min = 0x800, cp = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4, min = 0x10000, cp = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    const uint8_t c = static_cast<uint8_t>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
-bool IsValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = Utf8SequenceLength(s, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
+bool IsValidUtf8(std::string_view s) { return FirstInvalidUtf8(s) == std::string_view::npos; }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
