@@ -431,6 +431,13 @@ TEST_F(TrustTest, LeftoversOfKilledRunsAreNamedAndRemovedByTheNextRun) {
   MakeDirectory(staging + "/replacements");
   WriteText(staging + "/replacements/No.00000001", "staged");
   WriteText(staging + "/dictionary.txt", "staged dictionary");
+  // A one-file bundle's files, extracted by a run that was killed.
+  const std::string extracted = dir + "/.rpkgpatch-bundle-" + dead + "-0";
+  MakeDirectory(extracted);
+  MakeDirectory(extracted + "/replacements");
+  WriteText(extracted + "/replacements/No.00000001", "zipped");
+  WriteText(extracted + "/dictionary.txt", "zipped dictionary");
+  WriteText(extracted + "/manifest.json", "{}");
   WriteBytes(dir + "/pc_rpkg.rpkgpatch-" + dead + "-0.tmp", Bytes(4096, 1));
   WriteBytes(dir + "/pc_rpkg.rpkgpatch-" + dead + "-1.restore", Bytes(100, 2));
   WriteBytes(dir + "/pc_rpkg.undo.rpkgpatch-" + dead + "-0.tmp", Bytes(10, 3));
@@ -443,7 +450,9 @@ TEST_F(TrustTest, LeftoversOfKilledRunsAreNamedAndRemovedByTheNextRun) {
 
   const VerbRun r = Run({"apply", dir + "/bundle", dir + "/pc_rpkg"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(TextContains(r.err, "removed 5 leftovers of an interrupted run")) << r.err;
+  EXPECT_TRUE(TextContains(r.err, "removed 6 leftovers of an interrupted run")) << r.err;
+  EXPECT_TRUE(TextContains(r.err, ".rpkgpatch-bundle-" + dead + "-0 (an extracted bundle, 25 bytes)"))
+      << r.err;
   EXPECT_TRUE(TextContains(r.err, "pc_rpkg.rpkgpatch-" + dead + "-0.tmp (4.0 KiB)")) << r.err;
   EXPECT_TRUE(TextContains(r.err, ".rpkgpatch-staging-" + dead + "-0 (a staging folder, 23 bytes)"))
       << r.err;

@@ -9,6 +9,7 @@
 #include "tools/base/ShownText.h"
 #include "tools/base/ToolFile.h"
 #include "tools/bundle/ZipArchive.h"
+#include "tools/safety/Leftovers.h"
 
 namespace vemtra {
 
@@ -215,8 +216,8 @@ bool ExtractedBundle::Extract(const std::string& zipPath, const std::string& fol
   ZipReader zip;
   ZipIndex index;
   if (!OpenZipBundle(zipPath, &zip, &index, error)) return false;
-  std::string dir = UnusedPathBeside(JoinPath(folder, "bundle"), "zip");
-  if (dir.empty() || !CreatePrivateDirectory(dir.c_str())) {
+  const std::string dir = CreateExtractionFolder(folder);
+  if (dir.empty()) {
     *error = folder + ": no folder for the bundle could be made there: " +
              SystemErrorText(LastSystemError());
     return false;

@@ -15,10 +15,12 @@ namespace {
 
 constexpr char kScratchMark[] = ".rpkgpatch-";
 // What a staging folder holds (Staging.cpp): a folder of replacement
-// files, the dictionary and a link to the package.
+// files, the dictionary and a link to the package; an extracted bundle
+// holds the same folder and dictionary names and its manifest.
 constexpr char kStagedReplacements[] = "replacements";
 constexpr char kStagedDictionary[] = "dictionary.txt";
 constexpr char kStagedPackage[] = "package";
+constexpr char kExtractedManifest[] = "manifest.json";
 
 bool IsDigits(const std::string& text) {
   if (text.empty() || text.size() > 10) return false;
@@ -64,9 +66,13 @@ bool IsEarlierLeftover(const std::string& folder, const std::string& name) {
 // Recognises name as a leftover; false when it is none.
 bool Recognise(const std::string& folder, const std::string& name, Leftover* leftover) {
   const std::string path = JoinPath(folder, name);
-  const size_t prefix = std::strlen(kStagingFolderPrefix);
-  if (name.compare(0, prefix, kStagingFolderPrefix) == 0) {
-    if (!ParsePidAndNumber(name.substr(prefix), &leftover->pid)) return false;
+  const char* folderPrefix = nullptr;
+  for (const char* candidate : {kStagingFolderPrefix, kExtractedBundlePrefix}) {
+    if (name.compare(0, std::strlen(candidate), candidate) == 0) folderPrefix = candidate;
+  }
+  if (folderPrefix != nullptr) {
+    if (!ParsePidAndNumber(name.substr(std::strlen(folderPrefix)), &leftover->pid)) return false;
+    leftover->extracted = folderPrefix == kExtractedBundlePrefix;
     const PathStatus status = QueryPath(path.c_str());
     if (!status.isDirectory) return false;
     leftover->folder = true;
@@ -96,12 +102,14 @@ bool Recognise(const std::string& folder, const std::string& name, Leftover* lef
       leftover->bytes += QueryPath(JoinPath(replacements, file).c_str()).size;
     }
     leftover->bytes += QueryPath(JoinPath(path, kStagedDictionary).c_str()).size;
+    leftover->bytes += QueryPath(JoinPath(path, kExtractedManifest).c_str()).size;
   }
   return true;
 }
 
-// Removes a staging folder the way Staging::Remove does: its known
-// contents, then the folder; anything else in it keeps it.
+// Removes a staging folder the way Staging::Remove does (or an extracted
+// bundle): its known contents, then the folder; anything else in it keeps
+// it.
 bool RemoveStagingFolder(const std::string& path) {
   const std::string replacements = JoinPath(path, kStagedReplacements);
   bool listed = false;
@@ -111,6 +119,7 @@ bool RemoveStagingFolder(const std::string& path) {
   RemoveEmptyDirectory(replacements.c_str());
   RemoveFile(JoinPath(path, kStagedDictionary).c_str());
   RemoveFile(JoinPath(path, kStagedPackage).c_str());
+  RemoveFile(JoinPath(path, kExtractedManifest).c_str());
   return RemoveEmptyDirectory(path.c_str());
 }
 
@@ -127,6 +136,17 @@ std::string ScratchPathBeside(const std::string& target, const char* tag) {
     std::snprintf(suffix, sizeof suffix, "%s%u-%u.%s", kScratchMark, ProcessId(), n, tag);
     const std::string candidate = target + suffix;
     if (!QueryPath(candidate.c_str()).exists) return candidate;
+  }
+  return std::string();
+}
+
+std::string CreateExtractionFolder(const std::string& folder) {
+  for (unsigned n = 0; n < 10000; ++n) {
+    char leaf[64];
+    std::snprintf(leaf, sizeof leaf, "%s%u-%u", kExtractedBundlePrefix, ProcessId(), n);
+    const std::string path = JoinPath(folder, leaf);
+    if (CreatePrivateDirectory(path.c_str())) return path;
+    if (!QueryPath(path.c_str()).exists) return std::string();  // not a name clash
   }
   return std::string();
 }
@@ -167,8 +187,10 @@ std::string LeftoverListText(const std::vector<Leftover>& leftovers) {
   std::string text;
   for (const Leftover& leftover : leftovers) {
     if (!text.empty()) text += ", ";
-    text += LeafOf(leftover.path) + (leftover.folder ? " (a staging folder, " : " (") +
-            ByteCountText(leftover.bytes) + ")";
+    const char* kind = leftover.extracted ? " (an extracted bundle, "
+                       : leftover.folder    ? " (a staging folder, "
+                                            : " (";
+    text += LeafOf(leftover.path) + kind + ByteCountText(leftover.bytes) + ")";
   }
   return text;
 }

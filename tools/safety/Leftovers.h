@@ -8,6 +8,7 @@
 //
 // Names, each in the folder of the file it belongs to:
 //   .rpkgpatch-staging-PID-N          the staging folder (Staging.h)
+//   .rpkgpatch-bundle-PID-N           a one-file bundle's files, extracted
 //   TARGET.rpkgpatch-PID-N.TAG        a scratch file beside TARGET; TAG is
 //                                     tmp (patched output, undo file being
 //                                     written), restore or bundle
@@ -23,6 +24,12 @@
 namespace vemtra {
 
 constexpr char kStagingFolderPrefix[] = ".rpkgpatch-staging-";
+constexpr char kExtractedBundlePrefix[] = ".rpkgpatch-bundle-";
+
+// Makes a new private folder in folder for the files of a one-file bundle:
+// kExtractedBundlePrefix + "PID-N", the first N free. Empty when none could
+// be made (the system's error code stays the last error).
+std::string CreateExtractionFolder(const std::string& folder);
 
 // A new path beside target for a scratch file of this process:
 // target + ".rpkgpatch-PID-N." + tag, the first N that names nothing yet.
@@ -31,7 +38,8 @@ std::string ScratchPathBeside(const std::string& target, const char* tag);
 
 struct Leftover {
   std::string path;
-  bool folder = false;   // a staging folder
+  bool folder = false;     // a staging folder or an extracted bundle
+  bool extracted = false;  // that folder holds an extracted one-file bundle
   uint32_t pid = 0;      // the run's process; 0: a name of an earlier version
   bool running = false;  // that process runs now (or may: the id is ours)
   // The bytes it holds (a staging folder's link to the package not counted).
