@@ -12,11 +12,6 @@ namespace cli {
 
 namespace {
 
-// Items of a list shown in the terminal before the rest is only counted.
-constexpr size_t kShownItems = 20;
-// Bytes of a text shown on one line.
-constexpr size_t kShownTextBytes = 100;
-
 const char* FileStateText(DictionaryFileState state) {
   switch (state) {
     case DictionaryFileState::kRead:

@@ -13,10 +13,6 @@ namespace cli {
 
 namespace {
 
-
-constexpr size_t kShownTextBytes = 100;
-constexpr size_t kShownItems = 20;
-
 const char* ActionName(PlannedAction action) {
   switch (action) {
     case PlannedAction::kEmpty:

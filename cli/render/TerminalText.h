@@ -12,6 +12,11 @@
 namespace vemtra {
 namespace cli {
 
+// Items of a list shown in the terminal before the rest is only counted.
+constexpr size_t kShownItems = 20;
+// Bytes of a text shown on one line.
+constexpr size_t kShownTextBytes = 100;
+
 // A code page 936 text converted to UTF-8. Every byte that does not form a
 // character of the code page became U+FFFD; lossless tells whether there
 // was any.

@@ -16,8 +16,6 @@ namespace cli {
 
 namespace {
 
-constexpr size_t kShownTextBytes = 100;
-
 // Why the input cannot be sorted without losing records, or null.
 const char* RefusalOf(const CheckedDictionary& checked) {
   const DictCheckReport& report = checked.report;
