@@ -152,6 +152,8 @@ TEST_F(ZipBundleTest, ApplyTakesZipsOfEveryMakerAndLeavesNothingBeside) {
     const std::string game = GameFolder("game" + std::to_string(i));
     const VerbRun r = Run({"apply", zips[i], game + "/pc_rpkg"});
     ASSERT_EQ(r.status, 0) << r.err;
+    // The run's own extracted bundle is not reported as a leftover.
+    EXPECT_FALSE(TextContains(r.err, "left alone")) << r.err;
     EXPECT_TRUE(ReadBytes(game + "/pc_rpkg") == result_);
     EXPECT_EQ(ListNames(game), (std::vector<std::string>{"pc_rpkg", "pc_rpkg.undo"}));
     const VerbRun again = Run({"apply", zips[i], game + "/pc_rpkg"});

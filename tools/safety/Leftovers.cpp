@@ -156,7 +156,10 @@ std::vector<Leftover> FindLeftovers(const std::string& folder) {
   bool listed = false;
   for (const std::string& name : ListDirectory(folder, &listed)) {
     Leftover leftover;
-    if (Recognise(folder, name, &leftover)) found.push_back(leftover);
+    // This process's own files (a bundle it extracted) are no leftovers.
+    if (Recognise(folder, name, &leftover) && leftover.pid != ProcessId()) {
+      found.push_back(leftover);
+    }
   }
   return found;
 }

@@ -46,7 +46,8 @@ struct Leftover {
   uint64_t bytes = 0;
 };
 
-// The leftovers in folder, by name, with the state of their processes.
+// The leftovers in folder, by name, with the state of their processes;
+// this process's own files are not among them.
 std::vector<Leftover> FindLeftovers(const std::string& folder);
 
 struct LeftoverCleanup {
