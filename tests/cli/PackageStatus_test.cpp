@@ -304,6 +304,10 @@ TEST_F(PlayerTest, BundleInfoShowsTheManifestSafely) {
   const VerbRun broken = Run({"bundle", "info", game_});
   EXPECT_EQ(broken.status, 1);
   EXPECT_TRUE(TextContains(broken.err, "manifest.json: cannot be opened")) << broken.err;
+  // A misspelt bundle name says so.
+  const VerbRun missing = Run({"bundle", "info", v1_ + ".zp"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(TextContains(missing.err, ".zp: no such file or folder")) << missing.err;
 }
 
 }  // namespace

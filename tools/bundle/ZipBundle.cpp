@@ -203,7 +203,12 @@ bool ReadBundleManifestAt(const std::string& path, BundleManifest* manifest, std
     *manifest = index.manifest;
     return true;
   }
-  if (!QueryPath(path.c_str(), true).isDirectory) {
+  const PathStatus status = QueryPath(path.c_str(), true);
+  if (!status.exists) {
+    *error = path + ": no such file or folder";
+    return false;
+  }
+  if (!status.isDirectory) {
     *error = path + ": is neither a patch bundle folder nor a one-file bundle (.zip)";
     return false;
   }
