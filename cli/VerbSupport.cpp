@@ -51,6 +51,12 @@ bool CheckOutputFile(const char* verbName, const std::string& out, bool replace,
   return false;
 }
 
+std::string FolderFailureText(const std::string& dir) {
+  std::string text = dir + ": cannot create the directory";
+  if (PathExists(dir) && !IsDirectory(dir)) text += " (a file of that name is there; give a folder)";
+  return text;
+}
+
 uint32_t RecordsOfCatalog(const TBCStringDict& dict, const SubtitleCatalog& catalog) {
   uint32_t found = 0;
   const uint32_t count = dict.entries == nullptr ? 0 : dict.entryCount;

@@ -49,6 +49,10 @@ bool CheckNotSwapped(const Args& args, const std::vector<const char*>& packages,
 // false with *status set to the failure status.
 bool CheckOutputFile(const char* verbName, const std::string& out, bool replace, int* status);
 
+// Why the output folder dir could not be made, for the failure line: a file
+// of that name, or the folder could not be created.
+std::string FolderFailureText(const std::string& dir);
+
 // The number of dict's records whose key (less outer spaces) is a subtitle
 // key of catalog.
 uint32_t RecordsOfCatalog(const TBCStringDict& dict, const SubtitleCatalog& catalog);

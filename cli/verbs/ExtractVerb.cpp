@@ -95,7 +95,7 @@ int RunExtract(const Args& args) {
   if (!ReplacementNamesFit(dir.c_str(), index.count())) {
     return Fail("extract", dir + ": path too long for the replacement file names");
   }
-  if (!CreateDirectories(dir)) return Fail("extract", dir + ": cannot create the directory");
+  if (!CreateDirectories(dir)) return Fail("extract", FolderFailureText(dir));
 
   ByteBuffer window(0);
   bool allWritten = true;

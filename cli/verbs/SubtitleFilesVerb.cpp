@@ -98,7 +98,7 @@ int RunSubtitleExport(const Args& args) {
                              (force ? "" : " (--force replaces such files)"));
     }
     case SubtitleFilesWrite::kNoDirectory:
-      return Fail(kVerb, dir + ": cannot create the directory");
+      return Fail(kVerb, FolderFailureText(dir));
     case SubtitleFilesWrite::kWriteFailed:
       return Fail(kVerb,
                   written.failedPath + ": could not be written; nothing was changed in " + dir);

@@ -90,6 +90,8 @@ TEST_F(ExtractVerbTest, WritesOnlyTheGivenEntriesAndNeverOverwrites) {
     EXPECT_EQ(1, refused.status) << taken;
     EXPECT_TRUE(TextContains(refused.err, "cannot create the directory")) << refused.err;
   }
+  EXPECT_TRUE(TextContains(Run({"extract", source_, tmp_.File("not-a-package")}).err,
+                           "a file of that name is there"));
   EXPECT_EQ("hello", ReadText(tmp_.File("not-a-package")));
 }
 
