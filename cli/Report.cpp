@@ -8,11 +8,6 @@
 namespace vemtra {
 namespace cli {
 
-int Fail(const char* verbName, const std::string& message) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s %s: %s\n", kProgramName, verbName, message.c_str());
-  return kExitFailure;
-}
 
 int FailExisting(const char* verbName, const std::string& out) {
   return Fail(verbName, out + ": already exists (choose a new file name)");
@@ -34,6 +29,10 @@ int Finish(const char* verbName, Outcome outcome, const std::string& message) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s %s: %s\n", kProgramName, verbName, message.c_str());
   return ExitStatus(outcome);
+}
+
+int Fail(const char* verbName, const std::string& message) {
+  return Finish(verbName, Outcome::kFailed, message);
 }
 
 void Findings::Print(const std::string& file, uint32_t line, const std::string& what, bool error) {

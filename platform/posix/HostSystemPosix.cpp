@@ -159,7 +159,8 @@ bool CopyFileToNew(const char* from, const char* to) {
 
 void PrefetchFileRanges(const char* path, const std::vector<FileRange>& ranges) {
   if (ranges.empty()) return;
-  const int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // A hint only: never wait on a FIFO or follow a link for it.
+  const int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return;
   for (const FileRange& r : ranges) {
     posix_fadvise(fd, static_cast<off_t>(r.offset), static_cast<off_t>(r.length),

@@ -542,7 +542,10 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
     }
   }
   if (rc != 0) return FailErrno();
-  if ((dwFlags & MOVEFILE_WRITE_THROUGH) != 0 && !SyncParentDirectory(to)) return FailErrno();
+  // The rename is done: a folder that cannot be flushed (one the caller may
+  // write but not read, say) must not report the move as failed, or the
+  // caller would retry a move that already happened.
+  if ((dwFlags & MOVEFILE_WRITE_THROUGH) != 0) SyncParentDirectory(to);
   return TRUE;
 }
 

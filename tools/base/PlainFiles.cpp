@@ -42,15 +42,6 @@ FileDigest HashPlainInput(PlainInput& file, PassProgress* progress) {
   return HashOpenFile(file, progress);
 }
 
-PlainDigest HashPlainFile(const char* path, PassProgress* progress) {
-  PlainDigest result;
-  PlainInput file;
-  const bool opened = file.Open(path);
-  result.kind = file.kind();
-  if (opened) result.digest = HashPlainInput(file, progress);
-  return result;
-}
-
 PlainRead ReadPlainText(const char* path, uint64_t limit, std::string* text, PlainFileKind* kind) {
   PlainInput file;
   const bool opened = file.Open(path);

@@ -47,13 +47,8 @@ class PlainInput {
   uint64_t size_ = 0;
 };
 
-// A plain file's size and hash, in one pass (progress told when given).
-struct PlainDigest {
-  PlainFileKind kind = PlainFileKind::kMissing;  // kRegular when it opened
-  FileDigest digest;
-};
-PlainDigest HashPlainFile(const char* path, PassProgress* progress = nullptr);
-// The same for a file opened already, read from its start.
+// A plain file opened already: its size and hash in one pass from its
+// start (progress told when given).
 FileDigest HashPlainInput(PlainInput& file, PassProgress* progress = nullptr);
 
 enum class PlainRead { kRead, kNotPlain, kTooLarge, kUnreadable };

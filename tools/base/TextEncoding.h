@@ -27,6 +27,9 @@ struct DecodedText {
 // bytes as UTF-8 text. Throws std::bad_alloc.
 DecodedText DecodeTextFile(std::string_view bytes);
 
+// Appends the code point cp (below 0x110000, no surrogate) as UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp);
+
 // The offset of the first byte of text that starts no valid UTF-8
 // character (overlong forms and surrogates are invalid), or npos.
 size_t FirstInvalidUtf8(std::string_view text);

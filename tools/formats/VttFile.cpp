@@ -1,5 +1,6 @@
 #include "tools/formats/VttFile.h"
 
+#include "tools/base/TextEncoding.h"
 #include "tools/formats/SrtFile.h"
 #include "tools/package/SubtitleTiming.h"
 
@@ -31,23 +32,9 @@ std::string Escape(const std::string& line) {
   return out;
 }
 
-void AppendUtf8(uint32_t code, std::string* out) {
+void AppendCharacter(uint32_t code, std::string* out) {
   if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-  if (code < 0x80) {
-    *out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    *out += static_cast<char>(0xC0 | code >> 6);
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    *out += static_cast<char>(0xE0 | code >> 12);
-    *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | code >> 18);
-    *out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  AppendUtf8(*out, code);
 }
 
 // The character a reference (the text between '&' and ';') stands for;
@@ -60,7 +47,7 @@ bool DecodeReference(std::string_view name, std::string* out) {
                 {"rlm", 0x200F}};
   for (const auto& named : kNamed) {
     if (name == named.name) {
-      AppendUtf8(named.code, out);
+      AppendCharacter(named.code, out);
       return true;
     }
   }
@@ -80,7 +67,7 @@ bool DecodeReference(std::string_view name, std::string* out) {
   // A control character (a line break among them) has no place in a line of
   // cue text; such a reference stays as written.
   if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return false;
-  AppendUtf8(code, out);
+  AppendCharacter(code, out);
   return true;
 }
 
